@@ -1,1 +1,59 @@
-// placeholder
+#include "platform/application.h"
+
+#include "platform/form.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+TApplication Application;
+
+namespace {
+// The program takes no command line; Qt still wants an argv that outlives it.
+int argumentCount = 1;
+char programName[] = "eyediagram";
+char* arguments[] = {programName, nullptr};
+} // namespace
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication()
+{
+    // Forms hold widgets: they go while the Qt application still exists.
+    DestroyComponents();
+    FQtApplication.reset();
+}
+
+void TApplication::Initialize()
+{
+    if (QApplication::instance())
+        return;
+    FQtApplication = std::make_unique<QApplication>(argumentCount, arguments);
+    // The main form's close ends the program, not the last window's.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::Run()
+{
+    Initialize();
+    if (!FMainForm || FTerminated)
+        return;
+    FMainForm->Show();
+    QApplication::exec();
+}
+
+void TApplication::ProcessMessages()
+{
+    QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::Terminate()
+{
+    FTerminated = true;
+    QApplication::exit(0);
+}
+
+void TApplication::ShowException(const std::exception& e)
+{
+    QWidget* parent = FMainForm && FMainForm->Visible() ? FMainForm->Widget() : nullptr;
+    QMessageBox::critical(parent, QString::fromStdString(Title), QString::fromUtf8(e.what()));
+}

@@ -1,1 +1,2 @@
-// placeholder
+// Exception is header-only; this unit keeps the library's source list whole.
+#include "platform/exception.h"

@@ -1,1 +1,48 @@
-// placeholder
+#include "platform/image.h"
+
+#include "platform/exception.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace {
+// Paints the picture it is given and nothing else.
+class ImageWidget final : public QWidget {
+public:
+    explicit ImageWidget(const QImage* picture) : FPicture(picture)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (FPicture->isNull())
+            return;
+        QPainter painter(this);
+        painter.drawImage(event->rect().topLeft(), *FPicture, event->rect());
+    }
+
+private:
+    const QImage* FPicture;
+};
+} // namespace
+
+TImage::TImage(TComponent* owner) : TControl(owner, new ImageWidget(&FPicture))
+{
+}
+
+TImage::~TImage() = default;
+
+TCanvas* TImage::Canvas()
+{
+    if (!FCanvas) {
+        FPicture = QImage(Width(), Height(), QImage::Format_RGB32);
+        if (FPicture.isNull() && Width() > 0 && Height() > 0)
+            throw EOutOfResources("Out of system resources");
+        FPicture.fill(Qt::white);
+        FCanvas = std::make_unique<TCanvas>(&FPicture);
+        FCanvas->OnChange = [this](TObject*) { Widget()->update(); };
+    }
+    return FCanvas.get();
+}

@@ -1,1 +1,73 @@
-// placeholder
+#include "platform/open_dialog.h"
+
+#include "platform/control.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+bool startInCurrentDirectory = false;
+QFileDialog* activeDialog = nullptr;
+
+// "desc|pattern|desc|pattern" as Qt name filters. The description is shown
+// as it stands; the pattern goes in the parentheses Qt reads patterns from.
+QStringList NameFilters(const std::string& filter)
+{
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return filters;
+}
+
+QWidget* ParentWidget(TComponent* owner)
+{
+    for (TComponent* c = owner; c; c = c->Owner())
+        if (auto* control = dynamic_cast<TControl*>(c))
+            return control->Widget()->window();
+    return nullptr;
+}
+} // namespace
+
+void SetDialogsStartInCurrentDirectory(bool on) { startInCurrentDirectory = on; }
+bool DialogsStartInCurrentDirectory() { return startInCurrentDirectory; }
+QFileDialog* ActiveOpenDialog() { return activeDialog; }
+
+TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
+TOpenDialog::~TOpenDialog() = default;
+
+bool TOpenDialog::Execute()
+{
+    QFileDialog dialog(ParentWidget(Owner()), QString::fromStdString(Title));
+    // Qt's own dialog: the same on every desktop, and drivable in tests.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    if (!Filter.empty())
+        dialog.setNameFilters(NameFilters(Filter));
+
+    const QFileInfo suggested(QString::fromStdString(FileName));
+    QString folder = QString::fromStdString(InitialDir);
+    if (folder.isEmpty() && FileName.find('/') != std::string::npos)
+        folder = suggested.absolutePath();
+    if (folder.isEmpty() && startInCurrentDirectory)
+        folder = QDir::currentPath();
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    if (!FileName.empty())
+        dialog.selectFile(suggested.fileName());
+
+    activeDialog = &dialog;
+    const bool confirmed = dialog.exec() == QDialog::Accepted;
+    activeDialog = nullptr;
+    if (confirmed && !dialog.selectedFiles().isEmpty())
+        FileName = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath().toStdString();
+    return confirmed;
+}

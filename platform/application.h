@@ -1,0 +1,76 @@
+// application.h - TApplication: the program-wide application object.
+//
+//   Initialize        makes the Qt application (no command line is read)
+//   CreateForm(ref)   constructs a form (which loads its stored layout),
+//                     stores it in ref, makes the first one created the
+//                     main form, then runs its OnCreate
+//   Run               shows the main form and dispatches events until the
+//                     main form is closed, then returns
+//   ProcessMessages   dispatches every pending event (input, clicks, paint,
+//                     close requests) and returns; it may be called from
+//                     inside an event handler
+//   ShowException     shows an exception's message in a message box
+//
+// An exception that leaves an event handler (the create handler included)
+// is caught by HandleExceptions and shown; the program goes on.
+#pragma once
+
+#include "platform/component.h"
+
+#include <exception>
+#include <stdexcept>
+#include <memory>
+#include <string>
+
+class QApplication;
+class TForm;
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    void Initialize();
+
+    template <class T>
+    void CreateForm(T*& reference)
+    {
+        Initialize();
+        T* form = new T(this);
+        reference = form;
+        if (!FMainForm)
+            FMainForm = form;
+        form->AfterConstruction();
+    }
+
+    void Run();
+    void ProcessMessages();
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
+    TForm* MainForm() const { return FMainForm; }
+
+    void ShowException(const std::exception& e);
+
+    // Runs handler; an exception leaving it is shown, not passed on.
+    template <class Handler>
+    void HandleExceptions(Handler&& handler)
+    {
+        try {
+            handler();
+        } catch (const std::exception& e) {
+            ShowException(e);
+        } catch (...) {
+            ShowException(std::runtime_error("Unknown exception"));
+        }
+    }
+
+    // The message box's title: the program's name by default.
+    std::string Title = "eyediagram";
+
+private:
+    std::unique_ptr<QApplication> FQtApplication;
+    TForm* FMainForm = nullptr;
+    bool FTerminated = false;
+};
+
+extern TApplication Application;

@@ -1,0 +1,221 @@
+// TForm built from a stored layout, its buttons, keyboard handling and the
+// way exceptions from handlers are shown.
+#include "platform/application.h"
+#include "platform/button.h"
+#include "platform/exception.h"
+#include "platform/form.h"
+#include "platform/registration.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+class TTestForm : public TForm {
+public:
+    explicit TTestForm(TComponent* owner);
+
+    TButton* First = nullptr;
+    TButton* Second = nullptr;
+    int firstClicks = 0;
+    int secondClicks = 0;
+    bool throwOnFirst = false;
+
+    void FirstClick(TObject*)
+    {
+        ++firstClicks;
+        if (throwOnFirst)
+            throw Exception("Something went wrong");
+    }
+    void SecondClick(TObject*) { ++secondClicks; }
+};
+
+// Second comes first in the list, so the tab order must come from TabOrder.
+const TControlLayout<TTestForm> TestControls[] = {
+    {.Make = Field<&TTestForm::Second>, .Name = "Second", .Left = 110, .Top = 60, .Width = 75, .Height = 25,
+     .Caption = "&Stop", .TabOrder = 1, .OnClick = &TTestForm::SecondClick},
+    {.Make = Field<&TTestForm::First>, .Name = "First", .Left = 10, .Top = 60, .Width = 75, .Height = 25,
+     .Caption = "&Run", .TabOrder = 0, .OnClick = &TTestForm::FirstClick},
+};
+
+const TFormLayout<TTestForm> TestLayout = {
+    .Name = "TestForm",
+    .Left = 0,
+    .Top = 0,
+    .Caption = "Layout test",
+    .ClientWidth = 200,
+    .ClientHeight = 100,
+    .BorderStyle = bsSingle,
+    .BorderIcons = biSystemMenu | biMinimize,
+    .Position = poDesktopCenter,
+    .Color = clBtnFace,
+    .Font = {"MS Sans Serif", -11, clWindowText, DEFAULT_CHARSET, 0},
+    .PixelsPerInch = 96,
+    .TextHeight = 13,
+    .OldCreateOrder = false,
+    .Controls = TestControls,
+};
+
+TTestForm::TTestForm(TComponent* owner) : TForm(owner)
+{
+    LoadLayout(*this, TestLayout);
+}
+
+// Shows a fresh test form and waits until it is exposed.
+std::unique_ptr<TTestForm> ShownForm()
+{
+    auto form = std::make_unique<TTestForm>(nullptr);
+    form->Show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+    return form;
+}
+
+void WaitForClicks() { QTest::qWait(250); }  // accelerators animate their click
+} // namespace
+
+TEST(Form, LayoutGivesAFixedSizeWindowWithItsControls)
+{
+    TTestForm form(nullptr);
+    EXPECT_EQ(form.Caption(), "Layout test");
+    EXPECT_EQ(form.ClientWidth(), 200);
+    EXPECT_EQ(form.ClientHeight(), 100);
+    EXPECT_EQ(form.Widget()->minimumSize(), form.Widget()->maximumSize()) << "the user cannot resize it";
+    const Qt::WindowFlags flags = form.Widget()->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+
+    ASSERT_TRUE(form.First && form.Second);
+    EXPECT_EQ(form.First->Owner(), &form);
+    EXPECT_EQ(form.First->Caption(), "&Run");
+    EXPECT_EQ(form.First->Name, "First");
+    EXPECT_EQ(form.Second->Left(), 110);
+    EXPECT_EQ(form.Second->Top(), 60);
+    EXPECT_EQ(form.Second->Width(), 75);
+    EXPECT_EQ(form.Second->Height(), 25);
+    EXPECT_EQ(form.Font.Height(), -11);
+    EXPECT_EQ(form.Font.Name(), "MS Sans Serif");
+}
+
+TEST(Form, AltAndTheAcceleratorLetterClickTheButton)
+{
+    auto form = ShownForm();
+    QTest::keyClick(form->Widget(), Qt::Key_R, Qt::AltModifier);
+    WaitForClicks();
+    EXPECT_EQ(form->firstClicks, 1);
+    EXPECT_EQ(form->secondClicks, 0);
+    QTest::keyClick(form->Widget(), Qt::Key_S, Qt::AltModifier);
+    WaitForClicks();
+    EXPECT_EQ(form->secondClicks, 1);
+}
+
+TEST(Form, TabMovesTheFocusInTabOrderAndSetFocusMovesIt)
+{
+    auto form = ShownForm();
+    form->First->SetFocus();
+    EXPECT_TRUE(form->First->Focused());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(form->Second->Focused());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(form->First->Focused()) << "the order wraps around";
+    form->Second->SetFocus();
+    EXPECT_TRUE(form->Second->Focused());
+}
+
+TEST(Form, ExceptionFromAClickHandlerIsShownAndDispatchingGoesOn)
+{
+    auto form = ShownForm();
+    form->throwOnFirst = true;
+    QString shown;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    watcher.start(20);
+    QTest::mouseClick(static_cast<QPushButton*>(form->First->Widget()), Qt::LeftButton);
+    EXPECT_EQ(shown, "Something went wrong");
+    EXPECT_EQ(form->firstClicks, 1);
+
+    QTest::mouseClick(static_cast<QPushButton*>(form->Second->Widget()), Qt::LeftButton);
+    EXPECT_EQ(form->secondClicks, 1) << "the application goes on dispatching";
+}
+
+TEST(Form, CanvasSurfaceKeepsItsDrawingAcrossHideAndShow)
+{
+    auto form = ShownForm();
+    form->Canvas()->MoveTo(5, 5);
+    form->Canvas()->LineTo(5, 40);
+    form->Widget()->showMinimized();
+    QTest::qWait(20);
+    form->Widget()->showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
+    const QImage shot = form->Widget()->grab().toImage();
+    EXPECT_EQ(shot.pixel(5, 20), qRgb(0, 0, 0));
+    EXPECT_NE(shot.pixel(6, 20), qRgb(0, 0, 0));
+}
+
+TEST(Form, CloseRunsOnCloseAndCaNoneKeepsTheWindowOpen)
+{
+    auto form = ShownForm();
+    int closes = 0;
+    TCloseAction answer = caNone;
+    form->OnClose = [&](TObject* sender, TCloseAction& action) {
+        EXPECT_EQ(sender, form.get());
+        EXPECT_EQ(action, caHide);
+        ++closes;
+        action = answer;
+    };
+    form->Close();
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(form->Visible());
+    answer = caHide;
+    form->Close();
+    EXPECT_EQ(closes, 2);
+    EXPECT_FALSE(form->Visible());
+    EXPECT_FALSE(Application.Terminated()) << "only the main form ends the application";
+}
+
+TEST(Component, OwnerDestroysWhatItOwns)
+{
+    struct TCounted : TComponent {
+        TCounted(TComponent* owner, int* alive) : TComponent(owner), alive(alive) { ++*alive; }
+        ~TCounted() override { --*alive; }
+        int* alive;
+    };
+    int alive = 0;
+    auto* owner = new TComponent(nullptr);
+    auto* child = new TCounted(owner, &alive);
+    new TCounted(child, &alive);
+    new TCounted(owner, &alive);
+    EXPECT_EQ(alive, 3);
+    EXPECT_EQ(owner->ComponentCount(), 2);
+    delete child;  // leaves its owner's list
+    EXPECT_EQ(alive, 1);
+    EXPECT_EQ(owner->ComponentCount(), 1);
+    delete owner;
+    EXPECT_EQ(alive, 0);
+}
+
+TEST(Registration, ClassesStandOnTheirPageInOrder)
+{
+    const TComponentClass buttons = ClassOf<TButton>("TButton");
+    const TComponentClass forms = ClassOf<TTestForm>("TTestForm");
+    RegisterComponents("Test page", {buttons, forms});
+    const auto page = RegisteredComponents("Test page");
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_STREQ(page[0].ClassName, "TButton");
+    EXPECT_EQ(page[1], forms);
+    EXPECT_TRUE(RegisteredComponents("No such page").empty());
+
+    TComponent owner(nullptr);
+    TComponent* made = page[0].Create(&owner);
+    EXPECT_NE(dynamic_cast<TButton*>(made), nullptr);
+    EXPECT_EQ(made->Owner(), &owner);
+}
