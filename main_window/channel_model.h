@@ -5,6 +5,10 @@
 //   Waveform[n]       read-back signal; bit cell k is samples 10k .. 10k + 9
 //   RandomState       state of NextRandom; the sequence never restarts
 //
+// RandomState starts at 1 and process start-up advances it once before main
+// runs, so the first value the program draws is 130 at every start.
+// Nothing here allocates; all state is these three program-wide arrays.
+//
 // Plain C++, no Qt. The arithmetic is bit-exact at every optimisation level:
 // this unit is built without floating-point contraction.
 #pragma once
