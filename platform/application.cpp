@@ -20,7 +20,11 @@ TApplication::~TApplication()
 {
     // Forms hold widgets: they go while the Qt application still exists.
     DestroyComponents();
-    FQtApplication.reset();
+    // The application object is a static, destroyed during process exit
+    // after Qt's own statics (devices, platform plugin) are already gone:
+    // deleting the QApplication then crashes. The process is ending, so it
+    // is left to the operating system.
+    (void)FQtApplication.release();
 }
 
 void TApplication::Initialize()

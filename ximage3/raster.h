@@ -38,7 +38,14 @@ using RowTable = uint8_t**;
 //   DrawLineSubSat  p = max(0, p - amount)
 //   DrawLineThick   the 2 x 2 block (x, y), (x+1, y), (x, y+1), (x+1, y+1) = value
 //   DrawLineStyled  p = value where bit 0 of *pattern is 1 (see lines.cpp)
-// Both extents |x2 - x1| and |y2 - y1| must be below 65536.
+// A line has max(|x2 - x1|, |y2 - y1|) positions, visited from the start
+// point on: the longer (major) axis moves one pixel per position, the shorter
+// (minor) axis moves when a 16-bit fraction, starting at 0x8000 and stepped by
+// minor * 65536 / major, carries. Position k thus lies k pixels along the
+// major axis and (0x8000 + k * step) >> 16 along the minor one. Lines with
+// equal end points draw nothing.
+// Both extents |x2 - x1| and |y2 - y1| must be below 65536; DrawLineThick
+// also touches the column right of and the row above the spanned rectangle.
 // ---------------------------------------------------------------------------
 void DrawLine      (RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t value);
 void DrawLineInc   (RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
@@ -52,6 +59,25 @@ void DrawLineStyled(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32
 
 // ---------------------------------------------------------------------------
 // Rectangles and fills (boxes.cpp)
+//
+// A box covers columns min(x1, x2) to max(x1, x2) and rows min(y1, y2) to
+// max(y1, y2), both corners included. Each row run is written as one block.
+//   FrameBox      the one-pixel outline, corners in any order. Corners sharing
+//                 a column or a row give a line, equal corners one pixel.
+//   FillBox       the whole box, corners in any order. Corners sharing a
+//                 column or a row draw nothing.
+//   FillBoxFast   the whole box with aligned 32-bit stores: per row up to
+//                 three bytes up to a multiple-of-4 column, words, then up to
+//                 three bytes. Corners sharing a column or a row fill that
+//                 column or row. Meant for corners in order; corners out of
+//                 order are put in order (the whole box is filled). A span of
+//                 columns 4k+1 alone, 4k+2 alone or 4k+1 to 4k+2 is filled
+//                 byte by byte, exactly that span.
+//   FrameFillBox  outline in `border`, inside in `interior` (interior comes
+//                 first), each pixel written once, corners in any order.
+//                 Draws nothing when the corners share a column or a row,
+//                 when y2 - y1 is 1, or when x2 - x1 is below 2: boxes two
+//                 rows high or two columns wide have no inside.
 // ---------------------------------------------------------------------------
 void FrameBox    (RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t colour);
 void FillBox     (RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t colour);
@@ -61,6 +87,24 @@ void FrameFillBox(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t
 
 // ---------------------------------------------------------------------------
 // Dots and the persistence fade (dots_and_fade.cpp)
+//
+// FadeBuffer lowers each of the first height x width bytes of the layer,
+// counted straight through from the start of row 0 (row ends play no part,
+// only the product counts), by one fade step. A palette index is a band (top
+// three bits) and an intensity (low five bits): a byte of intensity above 0
+// is lowered by one, a byte of intensity 0 becomes 0. So 127 goes 126, ...,
+// 96, then 0. A height or width of 0 writes nothing. The run must fit in the
+// layer. Uses AVX2 where the processor has it.
+//
+// The dots replace the pixels under them (no blending); only the low 8 bits
+// of a colour are used:
+//   PlotSquare2/3/4   an N x N block of colour, (x, y) its bottom-left pixel.
+//   PlotSquare3Core   3 x 3 of colour, centre pixel (x+1, y+1) core.
+//   PlotSquare4Core   4 x 4 of colour, inner 2 x 2 (x+1..x+2, y+1..y+2) core.
+//   PlotGlow          3 x 3 over columns x..x+2 and rows y-1..y+1 (note: (x, y)
+//                     is the middle of the left column; y >= 1): centre
+//                     (x+1, y) colour, the four edge pixels colour - 2, the
+//                     four corners colour - 3, modulo 256.
 // ---------------------------------------------------------------------------
 void FadeBuffer     (RowTable rows, uint32_t height, uint32_t width);
 void PlotSquare2    (RowTable rows, uint32_t x, uint32_t y, uint32_t colour);
