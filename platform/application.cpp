@@ -18,13 +18,19 @@ TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication()
 {
+    // Without Finalize (an exception left Run) the forms and the Qt
+    // application are left to the end of the process: tearing Qt down from
+    // a static destructor, after its own statics are gone, crashes.
+    if (FQtApplication)
+        (void)FQtApplication.release();
+}
+
+void TApplication::Finalize()
+{
     // Forms hold widgets: they go while the Qt application still exists.
     DestroyComponents();
-    // The application object is a static, destroyed during process exit
-    // after Qt's own statics (devices, platform plugin) are already gone:
-    // deleting the QApplication then crashes. The process is ending, so it
-    // is left to the operating system.
-    (void)FQtApplication.release();
+    FMainForm = nullptr;
+    FQtApplication.reset();
 }
 
 void TApplication::Initialize()
@@ -39,10 +45,11 @@ void TApplication::Initialize()
 void TApplication::Run()
 {
     Initialize();
-    if (!FMainForm || FTerminated)
-        return;
-    FMainForm->Show();
-    QApplication::exec();
+    if (FMainForm && !FTerminated) {
+        FMainForm->Show();
+        QApplication::exec();
+    }
+    Finalize();
 }
 
 void TApplication::ProcessMessages()

@@ -10,6 +10,12 @@
 //                     close requests) and returns; it may be called from
 //                     inside an event handler
 //   ShowException     shows an exception's message in a message box
+//   Finalize          destroys the forms and then the Qt application
+//
+// Qt cannot be torn down from a static destructor (its own statics are gone
+// by then), so the forms and the Qt application are destroyed by Finalize:
+// Run calls it once its event loop has ended, and a program that never
+// calls Run (a test) calls it before main returns.
 //
 // An exception that leaves an event handler (the create handler included)
 // is caught by HandleExceptions and shown; the program goes on.
@@ -45,6 +51,7 @@ public:
 
     void Run();
     void ProcessMessages();
+    void Finalize();
     void Terminate();
     bool Terminated() const { return FTerminated; }
     TForm* MainForm() const { return FMainForm; }

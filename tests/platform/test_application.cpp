@@ -2,7 +2,8 @@
 // ProcessMessages from inside a handler, and exceptions from OnCreate.
 //
 // The first form created becomes the main form for the rest of this
-// process, so the whole life of the application is one test.
+// process, and Run ends by destroying it, so the whole life of the
+// application is one test.
 #include "platform/application.h"
 #include "platform/exception.h"
 #include "platform/form.h"
@@ -17,6 +18,7 @@ namespace {
 class TMainForm : public TForm {
 public:
     explicit TMainForm(TComponent* owner);
+    ~TMainForm() override { Instance = nullptr; }
 
     void FormCreate(TObject*)
     {
@@ -106,5 +108,6 @@ TEST(Application, LifeOfTheMainForm)
     EXPECT_EQ(nestedDispatches, 1);
     EXPECT_TRUE(sawClose);
     EXPECT_TRUE(Application.Terminated());
-    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(TMainForm::Instance, nullptr) << "Run ends by destroying the forms";
+    EXPECT_EQ(Application.MainForm(), nullptr);
 }

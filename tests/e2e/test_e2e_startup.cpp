@@ -1,0 +1,24 @@
+// Start-up as a user meets it: a window appears, and closing it from the
+// window manager ends the program cleanly.
+#include "tests/e2e/e2e_driver.h"
+
+#include <QRect>
+#include <QSize>
+
+namespace {
+
+TEST(E2eStartup, ShowsItsWindowAndExitsWithZeroWhenTheWindowManagerClosesIt) {
+  e2e::Program app;
+  ASSERT_TRUE(app.launch());
+
+  const QRect client = app.clientRect();
+  EXPECT_EQ(client.size(), QSize(e2e::kClientWidth, e2e::kClientHeight));
+  EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(client))
+      << "client area at (" << client.x() << ", " << client.y() << ") is not wholly on the screen";
+
+  ASSERT_TRUE(app.closeViaWindowManager());
+  ASSERT_TRUE(app.waitForExit());
+  EXPECT_TRUE(app.exitedCleanly());
+}
+
+}  // namespace
