@@ -1,1 +1,118 @@
-// placeholder
+// palette_file.cpp - TXImage3::LoadPalette: replaces the palette entry table
+// with the contents of a palette file that the user picks.
+//
+// A palette file is a headerless table of 256 entries of 4 bytes (red,
+// green, blue, flags): the layout of FPalEntries itself, so byte k of the
+// file becomes byte k of the table. Nothing in it is validated.
+//
+// Contract of LoadPalette:
+//   * Cancelled dialog: FPaletteFile and FPalEntries stay as they were.
+//   * Confirmed dialog: FPaletteFile = the full name chosen, set before the
+//     file is opened, so it is remembered even when the file cannot be read.
+//     The first n <= 1024 bytes of the file replace bytes 0 .. n - 1 of
+//     FPalEntries; the rest keep their values. A name that is missing,
+//     unreadable or not a regular file reads as n = 0.
+//   * No layer changes colour: the caller calls AssignPalette for that.
+//   * Nothing is raised of its own; failures of the dialog and exhausted
+//     memory pass to the caller, and the dialog is destroyed on every path.
+#include "ximage3/ximage3.h"
+
+#include "platform/open_dialog.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr size_t PaletteFileBytes = sizeof(TXImage3::FPalEntries);
+static_assert(PaletteFileBytes == 1024);
+
+const char* const DialogTitle = "Open Palette File";
+const char* const DialogFilter = "Palette files (*.pal)|*.PAL";
+const char* const DefaultPaletteFile = "color1.pal";
+
+// Owns a file descriptor; -1 holds none.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : FFd(fd) {}
+    ~FileDescriptor()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return FFd; }
+
+private:
+    int FFd;
+};
+
+// The descriptor of the file opened for reading when it is a regular file;
+// -1 otherwise. O_NONBLOCK keeps the open of a named pipe from waiting for
+// a writer, and the type is checked on the open descriptor itself, so what
+// is read is what was checked. A directory, pipe or device thus reads as
+// unreadable.
+int OpenRegularFile(const std::string& name)
+{
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Reads up to size bytes from the start of fd into buffer and returns how
+// many arrived before the end of the file or the first failure.
+size_t ReadUpTo(int fd, unsigned char* buffer, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, buffer + done, size - done);
+        if (got > 0)
+            done += static_cast<size_t>(got);
+        else if (got < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+    return done;
+}
+
+// Copies the file's first bytes (at most PaletteFileBytes) over the start
+// of table; bytes the file does not supply keep their values.
+void ReadPaletteFile(const std::string& name, unsigned char* table)
+{
+    const FileDescriptor file(OpenRegularFile(name));
+    if (file.Get() < 0)
+        return;
+    // Staged so that a read failing part-way stores only what did arrive.
+    unsigned char staged[PaletteFileBytes];
+    const size_t got = ReadUpTo(file.Get(), staged, PaletteFileBytes);
+    std::memcpy(table, staged, got);
+}
+} // namespace
+
+void TXImage3::LoadPalette()
+{
+    auto dialog = std::make_unique<TOpenDialog>(this);
+    dialog->Title = DialogTitle;
+    dialog->Filter = DialogFilter;
+    // No InitialDir: the process-wide option decides where a bare name is
+    // offered.
+    dialog->FileName = FPaletteFile.empty() ? std::string(DefaultPaletteFile) : FPaletteFile;
+    if (!dialog->Execute())
+        return;
+    FPaletteFile = dialog->FileName;
+    ReadPaletteFile(FPaletteFile, reinterpret_cast<unsigned char*>(FPalEntries));
+}

@@ -52,6 +52,10 @@ public:
     LOGPALETTE** FLogPalettes = nullptr;
     RowTable* FRowTables = nullptr;
     PALETTEENTRY FPalEntries[256] = {};
+
+private:
+    void CreateLayer(int layer);
+    void ReleaseLayers();
 };
 
 // Places TXImage3 on the "Samples" page of the design environment's

@@ -34,6 +34,10 @@ QImage grabRoot(const QRect& rect) {
 }
 
 int countPixels(const QImage& image, const QRect& rect, QRgb colour) {
+  return countPixelsWhere(image, rect, [colour](QRgb pixel) { return sameColour(pixel, colour); });
+}
+
+int countPixelsWhere(const QImage& image, const QRect& rect, const std::function<bool(QRgb)>& test) {
   if (!image.rect().contains(rect)) {
     ADD_FAILURE() << "rectangle (" << rect.x() << ", " << rect.y() << ") " << rect.width() << " x "
                   << rect.height() << " is not inside the " << image.width() << " x " << image.height()
@@ -44,7 +48,7 @@ int countPixels(const QImage& image, const QRect& rect, QRgb colour) {
   int count = 0;
   for (int y = rect.top(); y <= rect.bottom(); ++y) {
     const QRgb* pixel = reinterpret_cast<const QRgb*>(rgb.constScanLine(y)) + rect.left();
-    for (int x = 0; x < rect.width(); ++x, ++pixel) count += sameColour(*pixel, colour);
+    for (int x = 0; x < rect.width(); ++x, ++pixel) count += test(*pixel & kRgbMask);
   }
   return count;
 }

@@ -13,6 +13,8 @@
 #include <QRgb>
 #include <QString>
 
+#include <functional>
+
 namespace e2e {
 
 // The part RECT of the root window (root coordinates) as it is on the screen
@@ -22,6 +24,10 @@ QImage grabRoot(const QRect& rect);
 // Number of pixels of colour COLOUR in RECT of IMAGE. RECT must lie inside
 // the image; otherwise a failure is recorded and -1 returned.
 int countPixels(const QImage& image, const QRect& rect, QRgb colour);
+
+// Number of pixels in RECT of IMAGE whose colour satisfies TEST (alpha is
+// cleared before TEST sees it). Same failure as countPixels.
+int countPixelsWhere(const QImage& image, const QRect& rect, const std::function<bool(QRgb)>& test);
 
 // Where two images of the same size differ.
 struct ImageDiff {

@@ -1,0 +1,242 @@
+// One eye-diagram frame drawn headless into a 504 x 400 layer of our own,
+// with guard bytes before and after the pixel block.
+//
+// Layer coordinates: x column 0..503, y row-table index 0 (bottom) .. 399.
+// The generator is process-wide: each test starts it from the state the
+// program has at entry and puts the previous state back afterwards.
+#include "main_window/channel_model.h"
+#include "main_window/eye_frame.h"
+#include "ximage3/raster.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t LcgStep(uint32_t s) { return s * 22695477u + 1u; }
+// Start-up discards one draw from the state 1.
+constexpr uint32_t StateAtEntry = LcgStep(1);
+
+constexpr int LayerWidth = 504, LayerHeight = 400;
+constexpr int PictureWidth = 500, PictureHeight = 400;
+constexpr int FadedBytes = PictureWidth * PictureHeight;
+constexpr int GuardBytes = 64;
+constexpr uint8_t GuardValue = 0xA5;
+
+// A layer laid out as the image component lays its layers out: one block,
+// bottom row first, rows back to back.
+class Layer {
+public:
+    explicit Layer(uint8_t fill)
+        : FBlock(2 * GuardBytes + LayerWidth * LayerHeight, GuardValue)
+    {
+        for (int y = 0; y < LayerHeight; ++y) {
+            FRows[y] = Pixels() + y * LayerWidth;
+            for (int x = 0; x < LayerWidth; ++x)
+                FRows[y][x] = fill;
+        }
+    }
+
+    RowTable Rows() { return FRows.data(); }
+    uint8_t& At(int x, int y) { return FRows[y][x]; }
+    static int Offset(int x, int y) { return y * LayerWidth + x; }
+
+    bool GuardsIntact() const
+    {
+        for (int i = 0; i < GuardBytes; ++i)
+            if (FBlock[i] != GuardValue || FBlock[FBlock.size() - 1 - i] != GuardValue)
+                return false;
+        return true;
+    }
+
+private:
+    uint8_t* Pixels() { return FBlock.data() + GuardBytes; }
+
+    std::vector<uint8_t> FBlock;
+    std::array<uint8_t*, LayerHeight> FRows{};
+};
+
+// The first waveform the program synthesises after start-up; the previous
+// generator state comes back at the end of the test.
+class FirstWaveform : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        FSavedState = RandomState;
+        RandomState = StateAtEntry;
+        ComputePulseResponse();
+        SynthesizeWaveform();
+    }
+    void TearDown() override { RandomState = FSavedState; }
+
+private:
+    uint32_t FSavedState = 0;
+};
+
+bool OnOutline(int x, int y)
+{
+    return x < PictureWidth && (x == 0 || x == PictureWidth - 1 || y == 0 || y == PictureHeight - 1);
+}
+
+// Plus-shaped markers at columns 125 and 375, rows 100, 140, ..., 300: a
+// vertical stroke drawn downwards over rows yc + 10 .. yc - 9 and a
+// horizontal one over columns xc - 10 .. xc + 9.
+bool OnMarker(int x, int y)
+{
+    for (int xc : {125, 375})
+        for (int yc = 100; yc <= 300; yc += 40)
+            if ((x == xc && y >= yc - 9 && y <= yc + 10) || (y == yc && x >= xc - 10 && x <= xc + 9))
+                return true;
+    return false;
+}
+
+// 40 v + 200 with every step rounded to single precision.
+int SinglePrecisionRow(float v)
+{
+    const float scaled = 40.0f * v;
+    const float shifted = scaled + 200.0f;
+    return static_cast<int>(shifted);
+}
+
+TEST(SampleRow, TruncatesTowardZeroInDoublePrecision)
+{
+    struct Case {
+        float v;
+        int row;
+        bool singlePrecisionDiffers;
+    };
+    const Case cases[] = {
+        {-0.000000001f, 199, true},
+        {0.0f, 200, false},
+        {std::nextafter(2.0f, 0.0f), 279, true},
+        {2.0f, 280, false},
+        {-1.0f, 160, false},
+        {0.0125f, 200, false},       // half a row up stays on row 200
+        {-0.0125f, 199, false},      // half a row down: 199.5 truncates to 199
+        {3.49f, 339, false},
+        {-3.49f, 60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "v = " << c.v);
+        EXPECT_EQ(SampleRow(c.v), c.row);
+        EXPECT_EQ(SinglePrecisionRow(c.v) != c.row, c.singlePrecisionDiffers);
+    }
+}
+
+// Traces read samples 200 to 7210; their rows must stay inside the picture,
+// and rounding in single precision would move many of them.
+TEST_F(FirstWaveform, ReadableSamplesMapInsideThePictureAndNeedDoublePrecision)
+{
+    int lowest = PictureHeight, highest = -1, singlePrecisionMoves = 0;
+    for (int i = 200; i <= 7210; ++i) {
+        const int row = SampleRow(Waveform[i]);
+        lowest = std::min(lowest, row);
+        highest = std::max(highest, row);
+        singlePrecisionMoves += SinglePrecisionRow(Waveform[i]) != row;
+    }
+    EXPECT_GE(lowest, 60);
+    EXPECT_LE(highest, 339);
+    EXPECT_EQ(singlePrecisionMoves, 157);
+}
+
+// The first frame after start-up. Columns 0 and 499 belong to the outline,
+// which covers the trace there, so the trace's ends are checked one column
+// inside: both end segments are shallow enough that the neighbouring
+// column still lies on the end rows.
+TEST_F(FirstWaveform, FirstTraceOfTheFirstFrameFollowsTheWaveform)
+{
+    constexpr int Rows[21] = {268, 273, 276, 279, 280, 280, 278, 274, 269, 263, 255,
+                              245, 235, 224, 212, 200, 187, 175, 163, 153, 143};
+    const uint32_t stateBefore = RandomState;
+    Layer layer(0);
+    DrawEyeFrame(layer.Rows());
+
+    uint32_t expectedState = stateBefore;
+    for (int i = 0; i < 15; ++i)
+        expectedState = LcgStep(expectedState);
+    EXPECT_EQ(RandomState, expectedState) << "one draw per trace";
+
+    for (int q = 1; q < 20; ++q)
+        EXPECT_EQ(layer.At(25 * q, Rows[q]), 127) << "x = " << 25 * q;
+    EXPECT_EQ(layer.At(1, Rows[0]), 127);
+    EXPECT_EQ(layer.At(498, Rows[20]), 127);
+    EXPECT_EQ(layer.At(0, Rows[0]), 10);
+    EXPECT_EQ(layer.At(499, Rows[20]), 10);
+    EXPECT_TRUE(layer.GuardsIntact());
+}
+
+// Over a picture full of trace ink, the outline and the markers are drawn
+// exactly and on top; the columns beyond the picture are not touched. One
+// fade takes them to 9 and 1 within the faded run (the first 200,000 bytes),
+// and the next frame draws them back.
+TEST_F(FirstWaveform, OutlineAndMarkersLieOnTopAndAreRedrawnAfterTheFade)
+{
+    constexpr uint8_t Beyond = 0x33;
+    Layer layer(127);
+    for (int y = 0; y < LayerHeight; ++y)
+        for (int x = PictureWidth; x < LayerWidth; ++x)
+            layer.At(x, y) = Beyond;
+    auto drawn = [](int x, int y) -> uint8_t {
+        if (x >= PictureWidth)
+            return Beyond;
+        if (OnOutline(x, y))
+            return 10;
+        return OnMarker(x, y) ? 2 : 127;
+    };
+
+    DrawEyeFrame(layer.Rows());
+    int wrong = 0;
+    for (int y = 0; y < LayerHeight; ++y)
+        for (int x = 0; x < LayerWidth; ++x)
+            wrong += layer.At(x, y) != drawn(x, y);
+    EXPECT_EQ(wrong, 0) << "after the first frame";
+
+    FadeBuffer(layer.Rows(), PictureHeight, PictureWidth);
+    wrong = 0;
+    for (int y = 0; y < LayerHeight; ++y)
+        for (int x = 0; x < LayerWidth; ++x)
+            wrong += layer.At(x, y) != drawn(x, y) - (Layer::Offset(x, y) < FadedBytes ? 1 : 0);
+    EXPECT_EQ(wrong, 0) << "after the fade";
+
+    DrawEyeFrame(layer.Rows());
+    wrong = 0;
+    for (int y = 0; y < LayerHeight; ++y)
+        for (int x = 0; x < PictureWidth; ++x)
+            if (OnOutline(x, y) || OnMarker(x, y))
+                wrong += layer.At(x, y) != drawn(x, y);
+    EXPECT_EQ(wrong, 0) << "after the next frame";
+    EXPECT_TRUE(layer.GuardsIntact());
+}
+
+// Trace ink that nothing redraws dims one step per fade: 96 after 31 fades,
+// 0 after the 32nd. The outline's top row lies beyond the faded run and
+// keeps its colour.
+TEST_F(FirstWaveform, TraceInkFadesOutOverThirtyTwoFades)
+{
+    Layer layer(0);
+    DrawEyeFrame(layer.Rows());
+    std::vector<int> ink;
+    for (int i = 0; i < FadedBytes; ++i)
+        if (layer.Rows()[0][i] == 127)
+            ink.push_back(i);
+    ASSERT_GT(ink.size(), 15u * 300u) << "15 traces of about 500 pixels";
+
+    for (int fade = 1; fade <= 32; ++fade) {
+        FadeBuffer(layer.Rows(), PictureHeight, PictureWidth);
+        const int expected = fade < 32 ? 127 - fade : 0;
+        int wrong = 0;
+        for (int i : ink)
+            wrong += layer.Rows()[0][i] != expected;
+        ASSERT_EQ(wrong, 0) << "after " << fade << " fades";
+    }
+    for (int x = 0; x < PictureWidth; ++x)
+        ASSERT_EQ(layer.At(x, PictureHeight - 1), 10) << "x = " << x;
+    EXPECT_TRUE(layer.GuardsIntact());
+}
+
+} // namespace

@@ -1,0 +1,397 @@
+// "&Run", "&Stop" and closing the window, driven by real events on the
+// offscreen platform: mouse clicks posted to the buttons and queued calls are
+// dispatched by the frame loop's own event processing, exactly as a user's
+// clicks would be.
+//
+// The generator counts the work done: a synthesis draws 780 values and a
+// frame 15, so the draws between two generator states tell how many
+// syntheses and frames ran in between, and in which mix.
+#include "main_window/channel_model.h"
+#include "main_window/main_form.h"
+#include "platform/application.h"
+#include "platform/exception.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// Allocation counting on the GUI thread. Without a sanitizer malloc itself is
+// counted, so Qt's own containers are seen too; a sanitizer owns malloc, and
+// then only operator new is counted.
+namespace {
+bool g_countAllocations = false;
+long g_allocations = 0;
+pthread_t g_countingThread;
+
+void CountAllocation()
+{
+    if (g_countAllocations && pthread_equal(pthread_self(), g_countingThread))
+        ++g_allocations;
+}
+} // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+void* operator new(std::size_t n)
+{
+    CountAllocation();
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#else
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* malloc(size_t n)
+{
+    CountAllocation();
+    return __libc_malloc(n);
+}
+void* calloc(size_t count, size_t n)
+{
+    CountAllocation();
+    return __libc_calloc(count, n);
+}
+void* realloc(void* p, size_t n)
+{
+    CountAllocation();
+    return __libc_realloc(p, n);
+}
+}
+#endif
+
+namespace {
+
+constexpr int SynthesisDraws = 780;
+constexpr int FrameDraws = 15;
+constexpr int RunDuringAnimationDraws = SynthesisDraws + FrameDraws;
+
+// Generator steps from `from` to the current state; -1 when more than
+// `limit` steps lie between them.
+long DrawsSince(uint32_t from, long limit = 20'000'000)
+{
+    for (long n = 0; n <= limit; ++n, from = from * 22695477u + 1u)
+        if (from == RandomState)
+            return n;
+    return -1;
+}
+
+// A call dispatched with the pending events, after those already posted.
+void Later(std::function<void()> call)
+{
+    QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+}
+
+// A user's click: press and release at the button's centre, both posted.
+void PostClick(TButton* button)
+{
+    QWidget* widget = button->Widget();
+    const QPointF centre = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(centre);
+    QApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
+                                                    Qt::LeftButton, Qt::NoModifier));
+    QApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
+                                                    Qt::NoButton, Qt::NoModifier));
+}
+
+// A click dispatched right now, as from inside the event processing.
+void ClickNow(TButton* button)
+{
+    static_cast<QAbstractButton*>(button->Widget())->click();
+}
+
+bool Dark(QRgb pixel) { return qGray(pixel) < 128; }
+
+// A window of its own per test; the application's main form is left alone.
+class RunStop : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = std::make_unique<TForm1>(nullptr);
+        form->AfterConstruction();
+        form->Show();
+        Application.ProcessMessages();
+        StopFlag = 0;
+    }
+    void TearDown() override
+    {
+        Application.ProcessMessages();  // nothing posted may outlive the test
+        form.reset();
+    }
+
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(RunStop, StopWhileIdleOnlyMovesTheFocusAndRunThenAnimates)
+{
+    form->Button2->SetFocus();
+    const uint32_t before = RandomState;
+    const uint8_t corner = form->xmg->FRowTables[0][0][0];
+    ClickNow(form->Button2);
+    EXPECT_EQ(StopFlag, 1);
+    EXPECT_TRUE(form->Button1->Focused());
+    EXPECT_EQ(RandomState, before) << "no synthesis, no frame";
+    EXPECT_EQ(form->xmg->FRowTables[0][0][0], corner);
+    EXPECT_TRUE(form->Surface().isNull()) << "no axis";
+
+    bool stopFocusedWhileAnimating = false;
+    Later([&] { stopFocusedWhileAnimating = form->Button2->Focused(); });
+    QTimer stop;
+    stop.setSingleShot(true);
+    QObject::connect(&stop, &QTimer::timeout, [&] { ClickNow(form->Button2); });
+    stop.start(30);
+    ClickNow(form->Button1);
+    const long draws = DrawsSince(before);
+    EXPECT_GT(draws, SynthesisDraws + FrameDraws) << "more than one frame";
+    EXPECT_EQ((draws - SynthesisDraws) % FrameDraws, 0);
+    EXPECT_TRUE(stopFocusedWhileAnimating);
+    EXPECT_TRUE(form->Button1->Focused());
+}
+
+// A Stop clicked during the animation ends the loop when the dispatch that
+// delivered it returns: no frame is drawn after it. The picture shows the
+// frame as drawn; the layer holds it faded once more.
+TEST_F(RunStop, StopDuringTheAnimationEndsTheLoopAtTheFrameBoundary)
+{
+    const uint32_t before = RandomState;
+    uint32_t atStop = 0;
+    QTimer stop;
+    stop.setSingleShot(true);
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        atStop = RandomState;
+        ClickNow(form->Button2);
+    });
+    stop.start(30);
+    ClickNow(form->Button1);
+
+    EXPECT_EQ(RandomState, atStop) << "no frame after the Stop";
+    const long frameDraws = DrawsSince(before) - SynthesisDraws;
+    EXPECT_GE(frameDraws, 2 * FrameDraws);
+    EXPECT_EQ(frameDraws % FrameDraws, 0) << "whole frames only";
+    EXPECT_EQ(form->xmg->Picture().pixel(0, 399), qRgb(0, 255, 0)) << "outline shown at 10";
+    EXPECT_EQ(form->xmg->FRowTables[0][0][0], 9) << "and faded after the display";
+}
+
+// Thousands of Run clicks pending at once: each is dispatched from the one
+// running loop's event processing, so every probe below runs at the same
+// stack depth, and each costs one synthesis and one frame, as a loop nested
+// per click would. The Stop behind them ends everything.
+TEST_F(RunStop, RunClicksDuringTheAnimationKeepTheStackFlatAndTheNestedDrawOrder)
+{
+    constexpr int Clicks = 2000;
+    uint32_t atFirstPass = 0;
+    std::vector<uintptr_t> depths;
+    auto probe = [&depths] {
+        volatile char here = 0;
+        depths.push_back(reinterpret_cast<uintptr_t>(&here));
+    };
+    Later([&] { atFirstPass = RandomState; });
+    for (int i = 0; i < Clicks; ++i) {
+        PostClick(form->Button1);
+        if (i % 100 == 99)
+            Later(probe);
+    }
+    PostClick(form->Button2);
+    ClickNow(form->Button1);
+
+    EXPECT_EQ(DrawsSince(atFirstPass), long{Clicks} * RunDuringAnimationDraws);
+    ASSERT_EQ(depths.size(), size_t{Clicks / 100});
+    const auto [low, high] = std::minmax_element(depths.begin(), depths.end());
+    EXPECT_LT(*high - *low, 1024u) << "stack grew by " << *high - *low << " bytes";
+    EXPECT_EQ(StopFlag, 1);
+}
+
+// Run, then Stop in the same dispatch: one frame of the new waveform, as the
+// nested loop would draw before dispatching the Stop, then the end. Stop,
+// then Run: the animation goes on.
+TEST_F(RunStop, StopAndRunInOneDispatchDecideByTheirOrder)
+{
+    uint32_t atPass = 0;
+    Later([&] { atPass = RandomState; });
+    PostClick(form->Button1);
+    PostClick(form->Button2);
+    ClickNow(form->Button1);
+    EXPECT_EQ(DrawsSince(atPass), RunDuringAnimationDraws) << "Run, Stop";
+
+    uint32_t atStop = 0;
+    QTimer stop;
+    stop.setSingleShot(true);
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        atStop = RandomState;
+        ClickNow(form->Button2);
+    });
+    Later([&] {
+        atPass = RandomState;
+        stop.start(30);
+    });
+    PostClick(form->Button2);
+    PostClick(form->Button1);
+    ClickNow(form->Button1);
+    EXPECT_EQ(RandomState, atStop);
+    const long laterFrames = (DrawsSince(atPass) - RunDuringAnimationDraws) / FrameDraws;
+    EXPECT_GE(laterFrames, 1) << "Stop, Run: the loop went on";
+}
+
+TEST_F(RunStop, ClosingTheWindowDuringTheAnimationEndsTheLoop)
+{
+    uint32_t atClose = 0;
+    QTimer close;
+    close.setSingleShot(true);
+    QObject::connect(&close, &QTimer::timeout, [&] {
+        atClose = RandomState;
+        form->Close();
+    });
+    close.start(30);
+    ClickNow(form->Button1);
+    EXPECT_EQ(RandomState, atClose);
+    EXPECT_EQ(StopFlag, 1);
+    EXPECT_FALSE(form->Visible());
+}
+
+// The whole program: the main window animates until it is closed, the event
+// loop ends and the process exits normally. An alarm turns a loop that never
+// ends into a failure.
+TEST(RunStopProgram, ClosingTheMainWindowDuringTheAnimationEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            Application.CreateForm(Form1);
+            const uint32_t before = RandomState;
+            QTimer::singleShot(0, [] { ClickNow(Form1->Button1); });
+            QTimer::singleShot(100, [] { Form1->Close(); });
+            Application.Run();
+            std::exit(DrawsSince(before) > SynthesisDraws ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// An exception inside the loop leaves the handler with StopFlag still 0;
+// the next Run starts a loop of its own, which dispatches events again.
+TEST_F(RunStop, ExceptionInTheLoopLeavesTheHandlerAndTheNextRunStartsAfresh)
+{
+    TCanvas* picture = form->xmg->Canvas();
+    TNotifyEvent repaint = picture->OnChange;
+    int frames = 0;
+    picture->OnChange = [&](TObject* sender) {
+        if (++frames == 3)
+            throw Exception("Out of system resources");
+        repaint(sender);
+    };
+    EXPECT_THROW(form->Button1Click(form->Button1), Exception);
+    EXPECT_EQ(StopFlag, 0);
+    picture->OnChange = repaint;
+
+    const uint32_t before = RandomState;
+    PostClick(form->Button2);
+    form->Button1Click(form->Button1);
+    EXPECT_EQ(StopFlag, 1) << "the Stop was dispatched by a loop";
+    EXPECT_EQ(DrawsSince(before), RunDuringAnimationDraws);
+}
+
+// Frames drawn, shown and faded, and the event processing between them,
+// allocate nothing. The window is hidden, so that Qt has nothing to repaint;
+// the loop's own work is the same either way.
+TEST_F(RunStop, TheFrameLoopAllocatesNothing)
+{
+    form->Widget()->hide();
+    Application.ProcessMessages();
+    g_countingThread = pthread_self();
+    uint32_t atStart = 0, atEnd = 0;
+    Later([&] {
+        atStart = RandomState;
+        g_allocations = 0;
+        g_countAllocations = true;
+    });
+    QTimer stop;
+    stop.setSingleShot(true);
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        g_countAllocations = false;
+        atEnd = RandomState;
+        form->Button2Click(form->Button2);
+    });
+    stop.start(50);
+    form->Button1Click(form->Button1);
+    g_countAllocations = false;
+
+    uint32_t s = atStart;
+    long draws = 0;
+    for (; s != atEnd && draws < 10'000'000; s = s * 22695477u + 1u)
+        ++draws;
+    EXPECT_GE(draws / FrameDraws, 10) << "frames counted";
+    EXPECT_EQ(g_allocations, 0);
+}
+
+// The axis, its ticks and labels on the window's own surface, left of the
+// picture; a Run during the animation draws them again.
+TEST_F(RunStop, RunDrawsTheAxisAndLabelsLeftOfThePicture)
+{
+    PostClick(form->Button2);
+    ClickNow(form->Button1);
+    const QImage& surface = form->Surface();
+    ASSERT_EQ(surface.size(), QSize(614, 469));
+
+    int axisGaps = 0;
+    for (int y = 80; y <= 360; ++y)
+        axisGaps += !Dark(surface.pixel(40, y));
+    EXPECT_EQ(axisGaps, 0) << "axis x = 40, y 80..359, and the last long tick at 360";
+    EXPECT_FALSE(Dark(surface.pixel(40, 79)));
+    EXPECT_FALSE(Dark(surface.pixel(40, 361)));
+    for (int y = 80; y <= 360; y += 10) {
+        SCOPED_TRACE(testing::Message() << "tick at y = " << y);
+        const int left = (y - 80) % 20 == 0 ? 32 : 36;
+        for (int x = left; x <= 40; ++x)
+            EXPECT_TRUE(Dark(surface.pixel(x, y))) << "x = " << x;
+        EXPECT_FALSE(Dark(surface.pixel(41, y)));
+    }
+    for (int i = 0; i < 15; ++i) {
+        const int top = 75 + 20 * i;
+        int ink = 0;
+        for (int y = top; y < top + 13; ++y)
+            for (int x = 0; x < 32; ++x)
+                ink += Dark(surface.pixel(x, y));
+        EXPECT_GT(ink, 10) << "label " << i;
+    }
+    EXPECT_EQ(form->Canvas()->Brush.Style, bsClear);
+
+    // Paint the strip over with a light colour while animating, then Run.
+    TBitmap light;
+    light.SetPixelFormat(pf8bit);
+    light.SetWidth(50);
+    light.SetHeight(469);
+    LOGPALETTE record{0x300, 256, {}};
+    record.palPalEntry[0] = {255, 255, 255, 0};
+    light.SetPalette(CreatePalette(&record));
+    bool wiped = false, redrawn = false;
+    Later([&] {
+        form->Canvas()->Draw(0, 0, &light);
+        wiped = !Dark(surface.pixel(40, 200));
+    });
+    PostClick(form->Button1);
+    Later([&] { redrawn = Dark(surface.pixel(40, 200)) && Dark(surface.pixel(32, 200)); });
+    PostClick(form->Button2);
+    ClickNow(form->Button1);
+    EXPECT_TRUE(wiped);
+    EXPECT_TRUE(redrawn);
+}
+
+} // namespace

@@ -1,0 +1,381 @@
+// TXImage3::LoadPalette driven through its real dialog, as a user drives it:
+// the dialog is found while it is open, looked at, and a name is typed and
+// confirmed, or the dialog is cancelled. Each test runs in a fresh temporary
+// folder that is also the current directory.
+#include "platform/open_dialog.h"
+#include "ximage3/ximage3.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+constexpr size_t TableBytes = 1024;
+
+// What the user sees in the dialog when it opens.
+struct DialogView {
+    QString title;
+    QString filter;
+    QString suggestion;
+    QString folder;
+};
+
+// Waits until the dialog has listed the folder it shows: a name typed
+// before that may be taken together with the folder itself, and the dialog
+// then refuses it. Missing the signal only costs the timeout.
+void WaitForListing(QFileDialog* open)
+{
+    auto* model = open->findChild<QFileSystemModel*>();
+    if (!model)
+        return;
+    bool listed = false;
+    const QString folder = open->directory().absolutePath();
+    const auto connection = QObject::connect(model, &QFileSystemModel::directoryLoaded,
+                                             [&](const QString& path) { listed |= path == folder; });
+    static_cast<void>(QTest::qWaitFor([&] { return listed; }, 1000));
+    QObject::disconnect(connection);
+}
+
+// Runs LoadPalette; once its dialog shows, notes what it offers and hands it
+// to user, who must close it.
+DialogView LoadWith(TXImage3& image, const std::function<void(QFileDialog*)>& user)
+{
+    DialogView view;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QFileDialog* open = ActiveOpenDialog();
+        if (!open || !open->isVisible())
+            return;
+        poll.stop();
+        view.title = open->windowTitle();
+        if (auto* types = open->findChild<QComboBox*>("fileTypeCombo"))
+            view.filter = types->currentText();
+        if (auto* edit = open->findChild<QLineEdit*>("fileNameEdit"))
+            view.suggestion = edit->text();
+        view.folder = open->directory().absolutePath();
+        WaitForListing(open);
+        user(open);
+    });
+    poll.start(10);
+    image.LoadPalette();
+    return view;
+}
+
+void Type(QFileDialog* open, const QString& name)
+{
+    auto* edit = open->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    QTest::keyClicks(edit, name);
+}
+
+std::function<void(QFileDialog*)> TypeAndConfirm(const QString& name)
+{
+    return [name](QFileDialog* open) {
+        Type(open, name);
+        // The Open button rather than Return: the name completer's popup may
+        // be showing and take the key.
+        auto* buttons = open->findChild<QDialogButtonBox*>("buttonBox");
+        ASSERT_NE(buttons, nullptr);
+        auto* edit = open->findChild<QLineEdit*>("fileNameEdit");
+        fprintf(stderr, "DBG before text=[%s] enabled=%d sel=[%s]\n", edit->text().toLocal8Bit().constData(), buttons->button(QDialogButtonBox::Open)->isEnabled(), open->selectedFiles().join(",").toLocal8Bit().constData());
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+        fprintf(stderr, "DBG after text=[%s] visible=%d dir=%s\n", edit->text().toLocal8Bit().constData(), open->isVisible(), open->directory().absolutePath().toLocal8Bit().constData());
+        // A dialog that is still open (the name was refused) would hang the
+        // test; close it so the expectations below report the fault.
+        if (open->isVisible())
+            open->reject();
+    };
+}
+
+// Names listed in the dialog's file view, once the background listing has
+// filled in.
+QStringList ListedFiles(QFileDialog* open, const QString& expected)
+{
+    QStringList names;
+    auto* view = open->findChild<QAbstractItemView*>("listView");
+    if (!view)
+        return names;
+    // A listing that never completes shows in the caller's expectations.
+    static_cast<void>(QTest::qWaitFor([&] {
+        names.clear();
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(root); ++row)
+            names << view->model()->index(row, 0, root).data().toString();
+        return names.contains(expected);
+    }, 3000));
+    return names;
+}
+
+// A pattern that differs at every byte from each file content below
+// (a ramp a*k with a odd never meets 37*k + 101, whose offset is odd).
+Bytes Guard()
+{
+    Bytes guard(TableBytes);
+    for (size_t k = 0; k < TableBytes; ++k)
+        guard[k] = uint8_t(37 * k + 101);
+    return guard;
+}
+
+Bytes Ramp(size_t size, unsigned step)
+{
+    Bytes bytes(size);
+    for (size_t k = 0; k < size; ++k)
+        bytes[k] = uint8_t(step * k);
+    return bytes;
+}
+
+Bytes TableOf(const TXImage3& image)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(image.FPalEntries);
+    return Bytes(p, p + TableBytes);
+}
+
+void SetTable(TXImage3& image, const Bytes& bytes)
+{
+    std::memcpy(image.FPalEntries, bytes.data(), TableBytes);
+}
+
+void WriteFile(const QString& path, const Bytes& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+}
+
+// Should reading the pipe wait for a writer, a writer turns up after a few
+// seconds so the test ends, and Fired() tells that it had to.
+class PipeWatchdog {
+public:
+    explicit PipeWatchdog(const std::string& path) : FThread([this, path] { Watch(path); }) {}
+    ~PipeWatchdog() { Fired(); }
+
+    bool Fired()
+    {
+        {
+            std::lock_guard lock(FMutex);
+            FDone = true;
+        }
+        FWake.notify_one();
+        if (FThread.joinable())
+            FThread.join();
+        return FFired;
+    }
+
+private:
+    void Watch(const std::string& path)
+    {
+        std::unique_lock lock(FMutex);
+        if (FWake.wait_for(lock, std::chrono::seconds(5), [this] { return FDone; }))
+            return;
+        FFired = true;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    bool FDone = false;
+    bool FFired = false;
+    std::thread FThread;
+};
+
+class LoadPaletteTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        previousFolder = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        SetDialogsStartInCurrentDirectory(true);
+        SetTable(image, Guard());
+    }
+    void TearDown() override
+    {
+        SetDialogsStartInCurrentDirectory(false);
+        QDir::setCurrent(previousFolder);
+    }
+
+    QString Path(const QString& name) const { return QDir(dir.path()).absoluteFilePath(name); }
+
+    QTemporaryDir dir;
+    QString previousFolder;
+    TXImage3 image{nullptr};
+};
+
+// ---------------------------------------------------------------------------
+TEST_F(LoadPaletteTest, FirstDialogOffersColor1HereListsPalFilesAndCancelChangesNothing)
+{
+    WriteFile(Path("x.pal"), Ramp(TableBytes, 1));
+    WriteFile(Path("Y.PAL"), Ramp(TableBytes, 1));
+    WriteFile(Path("z.txt"), Ramp(TableBytes, 1));
+    QStringList listed;
+    const DialogView view = LoadWith(image, [&](QFileDialog* open) {
+        listed = ListedFiles(open, "Y.PAL");
+        Type(open, "x.pal");
+        QTest::keyClick(open, Qt::Key_Escape);
+    });
+    EXPECT_EQ(view.title, "Open Palette File");
+    EXPECT_EQ(view.filter, "Palette files (*.pal)");
+    EXPECT_EQ(view.suggestion, "color1.pal");
+    EXPECT_EQ(view.folder, QDir(dir.path()).absolutePath());
+    EXPECT_TRUE(listed.contains("x.pal")) << listed.join(",").toStdString();
+    EXPECT_TRUE(listed.contains("Y.PAL")) << listed.join(",").toStdString();
+    EXPECT_FALSE(listed.contains("z.txt"));
+
+    EXPECT_EQ(image.FPaletteFile, "");
+    EXPECT_EQ(TableOf(image), Guard());
+}
+
+// ---------------------------------------------------------------------------
+// One chosen file per case: what it is, and how many of its bytes land in the
+// table. Every confirmed name is remembered, readable or not.
+enum class Kind { File, Missing, Directory, Pipe, Unreadable };
+
+struct FileCase {
+    const char* name;
+    Kind kind;
+    Bytes content;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadPaletteFileTest : public LoadPaletteTest, public testing::WithParamInterface<FileCase> {};
+
+TEST_P(LoadPaletteFileTest, RemembersTheFullNameAndCopiesWhatCanBeRead)
+{
+    const FileCase& c = GetParam();
+    const QString path = Path(c.name);
+    switch (c.kind) {
+    case Kind::File:
+        WriteFile(path, c.content);
+        break;
+    case Kind::Missing:
+        break;
+    case Kind::Directory:
+        ASSERT_TRUE(QDir(dir.path()).mkdir(c.name));
+        break;
+    case Kind::Pipe:
+        ASSERT_EQ(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+        break;
+    case Kind::Unreadable:
+        if (::geteuid() == 0)
+            GTEST_SKIP() << "root reads any file";
+        WriteFile(path, c.content);
+        ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), 0), 0);
+        break;
+    }
+
+    Bytes expected = Guard();
+    if (c.kind == Kind::File)
+        std::copy_n(c.content.begin(), std::min(c.content.size(), TableBytes), expected.begin());
+
+    PipeWatchdog watchdog(path.toStdString());
+    if (c.kind == Kind::Directory) {
+        // Confirming a folder's name makes the dialog open that folder
+        // instead of returning it, so the typed name is taken as the
+        // dialog's result directly.
+        LoadWith(image, [&](QFileDialog* open) {
+            Type(open, c.name);
+            static_cast<QDialog*>(open)->done(QDialog::Accepted);
+        });
+    } else {
+        LoadWith(image, TypeAndConfirm(c.name));
+    }
+    EXPECT_FALSE(watchdog.Fired()) << "LoadPalette waited for a writer";
+
+    EXPECT_EQ(image.FPaletteFile, path.toStdString());
+    EXPECT_EQ(TableOf(image), expected);
+}
+
+// 0..255 repeated holds 0x0D 0x0A, 0x1A and 0xFF, bytes that a text-mode read
+// would translate or take as the end of the file.
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadPaletteFileTest,
+    testing::Values(FileCase{"every_byte.pal", Kind::File, Ramp(TableBytes, 1)},
+                    FileCase{"six.pal", Kind::File, {0x0D, 0x0A, 0x1A, 0xFF, 0x00, 0x80}},
+                    FileCase{"empty.pal", Kind::File, {}},
+                    FileCase{"long.pal", Kind::File, Ramp(2000, 3)},
+                    FileCase{"missing.pal", Kind::Missing, {}},
+                    FileCase{"folder.pal", Kind::Directory, {}},
+                    FileCase{"pipe.pal", Kind::Pipe, {}},
+                    FileCase{"locked.pal", Kind::Unreadable, Ramp(TableBytes, 1)}),
+    [](const testing::TestParamInfo<FileCase>& info) {
+        std::string name = info.param.name;
+        return name.substr(0, name.find('.'));
+    });
+
+// ---------------------------------------------------------------------------
+TEST_F(LoadPaletteTest, LaterCallSuggestsTheFullNameChosenBeforeEvenIfMissing)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    const QString chosen = Path("sub/gone.pal");
+    LoadWith(image, TypeAndConfirm(chosen));
+    ASSERT_EQ(image.FPaletteFile, chosen.toStdString());
+
+    QString offered;
+    const DialogView view = LoadWith(image, [&](QFileDialog* open) {
+        offered = open->selectedFiles().value(0);
+        open->reject();
+    });
+    EXPECT_EQ(view.folder, Path("sub"));
+    EXPECT_EQ(view.suggestion, "gone.pal");
+    EXPECT_EQ(offered, chosen);
+    EXPECT_EQ(image.FPaletteFile, chosen.toStdString()) << "cancel keeps the name";
+    EXPECT_EQ(TableOf(image), Guard());
+}
+
+// ---------------------------------------------------------------------------
+TEST_F(LoadPaletteTest, LayersKeepTheirColoursUntilAssignPalette)
+{
+    image.SetWidth(8);
+    image.SetHeight(2);
+    image.AssignPalette(0);
+    image.ResizeBmp(0, 8, 2);
+    image.FRowTables[0][0][3] = 5;
+    // The bottom row of the layer drawn at (0, 0) is picture row 1.
+    auto shown = [&] {
+        image.Canvas()->Draw(0, 0, image.FBitmaps[0]);
+        return image.Picture().pixel(3, 1);
+    };
+    const QRgb before = shown();
+    ASSERT_EQ(before, qRgb(Guard()[20], Guard()[21], Guard()[22]));
+
+    Bytes file(TableBytes, 0);
+    file[20] = 10, file[21] = 20, file[22] = 30;
+    WriteFile(Path("new.pal"), file);
+    LoadWith(image, TypeAndConfirm("new.pal"));
+    ASSERT_EQ(TableOf(image), file);
+    EXPECT_EQ(shown(), before);
+
+    image.AssignPalette(0);
+    EXPECT_EQ(shown(), qRgb(10, 20, 30));
+}
+} // namespace
