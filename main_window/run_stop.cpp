@@ -109,7 +109,7 @@ void TForm1::Button1Click(TObject* /*Sender*/)
     Button2->SetFocus();
     SynthesizeWaveform();
     DrawAxis(*Canvas());
-    if (false) {
+    if (FrameLoopRunning) {
         ShowEyeFrame(*xmg);  // StopFlag is clear: nothing has been dispatched since
         return;
     }

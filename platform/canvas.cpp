@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstring>
 
 namespace {
 // What a bitmap without a palette shows.
@@ -18,6 +19,26 @@ const uint32_t* BlackPalette()
         return all;
     }();
     return colours.data();
+}
+
+// One row of palette indexes to 32-bit colours. The indexes are read eight
+// at a time with one 64-bit load, which makes the loop about 16 % faster
+// than one byte load a pixel; what is left, one table load and one store a
+// pixel, is the floor here: pairing the stores into 64-bit ones, an AVX2
+// gather, and a fast path for runs of one index all measured slower
+// (bench_draw.cpp).
+void ExpandRow(const uint8_t* source, uint32_t* __restrict target, int count,
+               const uint32_t* __restrict colours)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t indexes;
+        std::memcpy(&indexes, source + i, sizeof indexes);
+        for (int k = 0; k < 8; ++k)
+            target[i + k] = colours[(indexes >> (8 * k)) & 0xFF];
+    }
+    for (; i < count; ++i)
+        target[i] = colours[source[i]];
 }
 } // namespace
 
@@ -91,8 +112,7 @@ void TCanvas::Draw(int x, int y, const TBitmap* bitmap)
         for (int row = top; row < bottom; ++row) {
             const uint8_t* source = bitmap->ScanLine(row - y) + (left - x);
             auto* target = reinterpret_cast<uint32_t*>(FPicture->scanLine(row)) + left;
-            for (int i = 0; i < count; ++i)
-                target[i] = colours[source[i]];
+            ExpandRow(source, target, count, colours);
         }
     }
     Changed();

@@ -1,6 +1,7 @@
 // The animation as a user drives it from the keyboard: Alt+R starts the eye
 // diagram, Alt+S freezes it, Alt+R starts it again, and closing the window
-// while it runs ends the program at once. Tab and Space work the buttons too.
+// while it runs ends the program at once. Tab, Space and clicks work the
+// buttons too.
 //
 // With EYEDIAGRAM_UPDATE_SCREENSHOT=1 in the environment the running eye
 // diagram is also saved as the screenshot of the documentation.
@@ -37,6 +38,13 @@ QImage picture(const QImage& client) { return client.copy(e2e::kPicture); }
 
 int tracePixels(const QImage& image, const QRect& rect) {
   return e2e::countPixelsWhere(image, rect, e2e::isTraceColour);
+}
+
+// Number of different trace intensities inside the picture.
+int traceLevels(const QImage& image) {
+  int levels = 0;
+  for (int i = 1; i <= 31; ++i) levels += e2e::countPixels(image, kInside, qRgb(0, 8 * i, 8 * i)) > 0;
+  return levels;
 }
 
 class E2eAnimation : public testing::Test {
@@ -186,7 +194,14 @@ TEST_F(E2eAnimation, RunsStopsRunsAgainAndEndsPromptlyWhenClosed) {
   updateDocumentationScreenshot(running);
   expectEyeDiagram(running);
   expectAxis(running);
+  // Old traces fade step by step while new ones come in at full brightness.
+  EXPECT_GT(e2e::countPixels(running, kInside, qRgb(0, 248, 248)), 0);
+  EXPECT_GE(traceLevels(running), 8);
 
+  // Run while running starts over with a new signal inside the running
+  // loop; one Stop must still end everything.
+  ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+r"), QStringLiteral("alt+r")}));
+  ASSERT_TRUE(animates());
   ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+s")}));
   ASSERT_TRUE(holdsStill());
   const QImage stopped = app.grabClient();
@@ -208,7 +223,7 @@ TEST_F(E2eAnimation, RunsStopsRunsAgainAndEndsPromptlyWhenClosed) {
   EXPECT_LT(took, 2000) << "ms from the close request to the end of the program";
 }
 
-TEST_F(E2eAnimation, TabAndSpaceWorkTheFocusedButton) {
+TEST_F(E2eAnimation, TabSpaceAndClicksWorkTheButtons) {
   // The focus starts on "Run"; Tab moves it to "Stop", and Space on an idle
   // "Stop" animates nothing but hands the focus back to "Run".
   ASSERT_TRUE(app.pressKeys({QStringLiteral("Tab"), QStringLiteral("space")}));
@@ -221,6 +236,12 @@ TEST_F(E2eAnimation, TabAndSpaceWorkTheFocusedButton) {
   // Running hands the focus to "Stop".
   ASSERT_TRUE(app.pressKeys({QStringLiteral("space")}));
   ASSERT_TRUE(holdsStill()) << "Space on \"Stop\"";
+
+  // Stopping hands it back to "Run".
+  ASSERT_TRUE(app.pressKeys({QStringLiteral("space")}));
+  ASSERT_TRUE(animates()) << "Space on \"Run\" after a stop";
+  ASSERT_TRUE(app.clickAt(e2e::kStopButton.center()));
+  ASSERT_TRUE(holdsStill()) << "click on \"Stop\"";
 }
 
 }  // namespace

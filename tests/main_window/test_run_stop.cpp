@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -84,15 +85,17 @@ constexpr int SynthesisDraws = 780;
 constexpr int FrameDraws = 15;
 constexpr int RunDuringAnimationDraws = SynthesisDraws + FrameDraws;
 
-// Generator steps from `from` to the current state; -1 when more than
-// `limit` steps lie between them.
-long DrawsSince(uint32_t from, long limit = 20'000'000)
+// Generator steps from one state to another; -1 when more than 20 million
+// steps lie between them.
+long DrawsBetween(uint32_t from, uint32_t to)
 {
-    for (long n = 0; n <= limit; ++n, from = from * 22695477u + 1u)
-        if (from == RandomState)
+    for (long n = 0; n <= 20'000'000; ++n, from = from * 22695477u + 1u)
+        if (from == to)
             return n;
     return -1;
 }
+
+long DrawsSince(uint32_t from) { return DrawsBetween(from, RandomState); }
 
 // A call dispatched with the pending events, after those already posted.
 void Later(std::function<void()> call)
@@ -121,6 +124,8 @@ void ClickNow(TButton* button)
 bool Dark(QRgb pixel) { return qGray(pixel) < 128; }
 
 // A window of its own per test; the application's main form is left alone.
+// An animation that never ends fails the test run instead of hanging it:
+// timers still fire inside the loop's event processing.
 class RunStop : public testing::Test {
 protected:
     void SetUp() override
@@ -130,14 +135,22 @@ protected:
         form->Show();
         Application.ProcessMessages();
         StopFlag = 0;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] {
+            std::fprintf(stderr, "the animation did not end\n");
+            std::_Exit(1);
+        });
+        watchdog.start(30'000);
     }
     void TearDown() override
     {
+        watchdog.stop();
         Application.ProcessMessages();  // nothing posted may outlive the test
         form.reset();
     }
 
     std::unique_ptr<TForm1> form;
+    QTimer watchdog;
 };
 
 TEST_F(RunStop, StopWhileIdleOnlyMovesTheFocusAndRunThenAnimates)
@@ -333,11 +346,7 @@ TEST_F(RunStop, TheFrameLoopAllocatesNothing)
     form->Button1Click(form->Button1);
     g_countAllocations = false;
 
-    uint32_t s = atStart;
-    long draws = 0;
-    for (; s != atEnd && draws < 10'000'000; s = s * 22695477u + 1u)
-        ++draws;
-    EXPECT_GE(draws / FrameDraws, 10) << "frames counted";
+    EXPECT_GE(DrawsBetween(atStart, atEnd) / FrameDraws, 10) << "frames counted";
     EXPECT_EQ(g_allocations, 0);
 }
 

@@ -13,20 +13,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -44,23 +45,8 @@ struct DialogView {
     QString filter;
     QString suggestion;
     QString folder;
+    int componentsOwned = -1;  // by the image component while the dialog shows
 };
-
-// Waits until the dialog has listed the folder it shows: a name typed
-// before that may be taken together with the folder itself, and the dialog
-// then refuses it. Missing the signal only costs the timeout.
-void WaitForListing(QFileDialog* open)
-{
-    auto* model = open->findChild<QFileSystemModel*>();
-    if (!model)
-        return;
-    bool listed = false;
-    const QString folder = open->directory().absolutePath();
-    const auto connection = QObject::connect(model, &QFileSystemModel::directoryLoaded,
-                                             [&](const QString& path) { listed |= path == folder; });
-    static_cast<void>(QTest::qWaitFor([&] { return listed; }, 1000));
-    QObject::disconnect(connection);
-}
 
 // Runs LoadPalette; once its dialog shows, notes what it offers and hands it
 // to user, who must close it.
@@ -79,7 +65,7 @@ DialogView LoadWith(TXImage3& image, const std::function<void(QFileDialog*)>& us
         if (auto* edit = open->findChild<QLineEdit*>("fileNameEdit"))
             view.suggestion = edit->text();
         view.folder = open->directory().absolutePath();
-        WaitForListing(open);
+        view.componentsOwned = image.ComponentCount();
         user(open);
     });
     poll.start(10);
@@ -87,26 +73,26 @@ DialogView LoadWith(TXImage3& image, const std::function<void(QFileDialog*)>& us
     return view;
 }
 
+// Puts name into the dialog's file name box. Set whole rather than typed
+// key by key: keys typed before the dialog has listed its folder can leave
+// the folder itself selected with the name, and the dialog then refuses it.
 void Type(QFileDialog* open, const QString& name)
 {
     auto* edit = open->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(edit, nullptr);
-    edit->clear();
-    QTest::keyClicks(edit, name);
+    edit->setFocus();
+    edit->setText(name);
 }
 
 std::function<void(QFileDialog*)> TypeAndConfirm(const QString& name)
 {
     return [name](QFileDialog* open) {
         Type(open, name);
-        // The Open button rather than Return: the name completer's popup may
-        // be showing and take the key.
         auto* buttons = open->findChild<QDialogButtonBox*>("buttonBox");
         ASSERT_NE(buttons, nullptr);
-        auto* edit = open->findChild<QLineEdit*>("fileNameEdit");
-        fprintf(stderr, "DBG before text=[%s] enabled=%d sel=[%s]\n", edit->text().toLocal8Bit().constData(), buttons->button(QDialogButtonBox::Open)->isEnabled(), open->selectedFiles().join(",").toLocal8Bit().constData());
-        QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
-        fprintf(stderr, "DBG after text=[%s] visible=%d dir=%s\n", edit->text().toLocal8Bit().constData(), open->isVisible(), open->directory().absolutePath().toLocal8Bit().constData());
+        QPushButton* openButton = buttons->button(QDialogButtonBox::Open);
+        static_cast<void>(QTest::qWaitFor([&] { return openButton->isEnabled(); }, 2000));
+        QTest::mouseClick(openButton, Qt::LeftButton);
         // A dialog that is still open (the name was refused) would hang the
         // test; close it so the expectations below report the fault.
         if (open->isVisible())
@@ -133,8 +119,9 @@ QStringList ListedFiles(QFileDialog* open, const QString& expected)
     return names;
 }
 
-// A pattern that differs at every byte from each file content below
-// (a ramp a*k with a odd never meets 37*k + 101, whose offset is odd).
+// A pattern that differs at every byte from each file content below, so
+// that every byte copied shows (a ramp a*k with a odd never meets 37*k + 101,
+// whose offset is odd; the six-byte content was checked by hand).
 Bytes Guard()
 {
     Bytes guard(TableBytes);
@@ -246,6 +233,8 @@ TEST_F(LoadPaletteTest, FirstDialogOffersColor1HereListsPalFilesAndCancelChanges
     EXPECT_EQ(view.filter, "Palette files (*.pal)");
     EXPECT_EQ(view.suggestion, "color1.pal");
     EXPECT_EQ(view.folder, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(view.componentsOwned, 1) << "the component owns its dialog";
+    EXPECT_EQ(image.ComponentCount(), 0) << "and destroys it";
     EXPECT_TRUE(listed.contains("x.pal")) << listed.join(",").toStdString();
     EXPECT_TRUE(listed.contains("Y.PAL")) << listed.join(",").toStdString();
     EXPECT_FALSE(listed.contains("z.txt"));
@@ -310,6 +299,7 @@ TEST_P(LoadPaletteFileTest, RemembersTheFullNameAndCopiesWhatCanBeRead)
         LoadWith(image, TypeAndConfirm(c.name));
     }
     EXPECT_FALSE(watchdog.Fired()) << "LoadPalette waited for a writer";
+    EXPECT_EQ(image.ComponentCount(), 0) << "the dialog is destroyed";
 
     EXPECT_EQ(image.FPaletteFile, path.toStdString());
     EXPECT_EQ(TableOf(image), expected);
