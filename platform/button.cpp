@@ -5,7 +5,8 @@
 TButton::TButton(TComponent* owner) : TControl(owner, new QPushButton)
 {
     auto* button = static_cast<QPushButton*>(Widget());
-    button->setAutoDefault(false);
+    // Enter and Return click the focused button, as Space does.
+    button->setAutoDefault(true);
     QObject::connect(button, &QPushButton::clicked, button, [this] { Click(); });
 }
 

@@ -2,7 +2,8 @@
 //
 // An '&' in the caption marks the accelerator letter: it is shown
 // underlined, and Alt + that letter clicks the button. Tab moves the
-// keyboard focus between buttons in their TabOrder.
+// keyboard focus between buttons in their TabOrder; Space, Enter and Return
+// click the focused button.
 #pragma once
 
 #include "platform/control.h"

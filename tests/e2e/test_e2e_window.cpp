@@ -87,19 +87,18 @@ TEST_F(E2eWindow, HasAFixedSizeThatTheWindowManagerWillNotChange) {
 TEST_F(E2eWindow, ShowsABlackPictureAndTwoButtonsOnAPlainBackground) {
   // The first frames after mapping may still be the bare window; wait for
   // the picture to be painted.
+  const int pictureArea = e2e::kPicture.width() * e2e::kPicture.height();
   QImage shot;
-  const bool painted = e2e::waitUntil(
+  e2e::waitUntil(
       [&] {
         shot = app.grabClient();
-        return !shot.isNull() && e2e::countPixels(shot, e2e::kPicture, e2e::kBlack) > 0;
+        return !shot.isNull() && e2e::countPixels(shot, e2e::kPicture, e2e::kBlack) == pictureArea;
       },
       milliseconds(5000), milliseconds(200));
   ASSERT_FALSE(shot.isNull());
   EXPECT_TRUE(e2e::savePng(shot, e2e::artifactPath(QStringLiteral("window_at_startup.png"))));
-  ASSERT_TRUE(painted) << "no black picture appeared";
   ASSERT_EQ(shot.size(), QSize(e2e::kClientWidth, e2e::kClientHeight));
-
-  EXPECT_EQ(e2e::countPixels(shot, e2e::kPicture, e2e::kBlack), e2e::kPicture.width() * e2e::kPicture.height());
+  EXPECT_EQ(e2e::countPixels(shot, e2e::kPicture, e2e::kBlack), pictureArea) << "black picture pixels";
 
   const QRgb background = shot.pixel(0, 0) & 0xffffff;
   ASSERT_NE(background, e2e::kBlack);

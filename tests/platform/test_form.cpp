@@ -126,6 +126,17 @@ TEST(Form, TabMovesTheFocusInTabOrderAndSetFocusMovesIt)
     EXPECT_TRUE(form->Second->Focused());
 }
 
+TEST(Form, SpaceEnterAndReturnClickTheFocusedButton)
+{
+    auto form = ShownForm();
+    form->Second->SetFocus();
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    WaitForClicks();
+    EXPECT_EQ(form->secondClicks, 3);
+    EXPECT_EQ(form->firstClicks, 0);
+}
+
 TEST(Form, ExceptionFromAClickHandlerIsShownAndDispatchingGoesOn)
 {
     auto form = ShownForm();
