@@ -56,6 +56,13 @@ void* operator new(std::size_t n)
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// The sanitizer's own nothrow new must not meet the free() above.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    CountAllocation();
+    return std::malloc(n ? n : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #else
 extern "C" {
 void* __libc_malloc(size_t);

@@ -66,6 +66,14 @@ void operator delete(void* p) noexcept
 
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
+// Every form of new and delete goes through malloc and free here, so none
+// can meet a partner from another allocator (a sanitizer brings its own).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+
 namespace {
 constexpr QRgb White = 0xFFFFFFFF;
 
