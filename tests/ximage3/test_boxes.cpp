@@ -9,59 +9,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <random>
-#include <sstream>
-#include <string>
-#include <vector>
+
+#include "tests/ximage3/tiny_layer.h"
 
 namespace {
 
-constexpr uint8_t kBackground = 0x5A;
-constexpr uint8_t kGuard = 0xEE;
-constexpr std::size_t kGuardBytes = 32;
-
-// A width x height layer, rows bottom first and back to back as the image
-// component lays them out, with guard bytes before and after it.
-class TinyLayer {
- public:
-  TinyLayer(uint32_t width, uint32_t height)
-      : width_(width), height_(height), actual_(2 * kGuardBytes + width * height, kGuard) {
-    std::fill_n(actual_.begin() + kGuardBytes, width * height, kBackground);
-    for (uint32_t y = 0; y < height; ++y) rows_.push_back(&actual_[Offset(0, y)]);
-    expected_ = actual_;
-  }
-
-  RowTable rows() { return rows_.data(); }
-  const std::vector<uint8_t>& bytes() const { return actual_; }
-
-  void Expect(uint32_t x, uint32_t y, uint8_t value) { expected_[Offset(x, y)] = value; }
-
-  int ExpectedChanges() const {
-    return static_cast<int>(std::count_if(expected_.begin() + kGuardBytes, expected_.end() - kGuardBytes,
-                                          [](uint8_t b) { return b != kBackground; }));
-  }
-
-  // Empty when layer and guards hold what was expected; else the differences.
-  std::string Mismatches() const {
-    std::ostringstream out;
-    for (std::size_t i = 0; i < actual_.size(); ++i) {
-      if (actual_[i] == expected_[i]) continue;
-      if (i < kGuardBytes || i >= kGuardBytes + width_ * height_)
-        out << "guard byte " << i;
-      else
-        out << "(" << (i - kGuardBytes) % width_ << ", " << (i - kGuardBytes) / width_ << ")";
-      out << " is " << int{actual_[i]} << ", expected " << int{expected_[i]} << "; ";
-    }
-    return out.str();
-  }
-
- private:
-  std::size_t Offset(uint32_t x, uint32_t y) const { return kGuardBytes + std::size_t{y} * width_ + x; }
-
-  uint32_t width_, height_;
-  std::vector<uint8_t> actual_, expected_;
-  std::vector<uint8_t*> rows_;
-};
+using raster_test::kBackground;
+using raster_test::TinyLayer;
 
 struct BoxCase {
   const char* what;
@@ -188,7 +144,7 @@ TEST(FillBoxFast, MatchesFillBoxOnRandomSpans) {
     const uint32_t colour = rng();
     FillBox(bytewise.rows(), x1, y1, x2, y2, colour);
     FillBoxFast(wordwise.rows(), x1, y1, x2, y2, colour);
-    ASSERT_EQ(wordwise.bytes(), bytewise.bytes())
+    ASSERT_EQ(wordwise.Mismatches(bytewise), "")
         << "(" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2 << ")";
     ++compared;
   }

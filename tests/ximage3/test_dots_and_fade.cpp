@@ -10,58 +10,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
-#include <sstream>
-#include <string>
 #include <vector>
+
+#include "tests/ximage3/tiny_layer.h"
 
 namespace {
 
-constexpr uint8_t kBackground = 0x5A;
-constexpr uint8_t kGuard = 0xEE;
-constexpr std::size_t kGuardBytes = 32;
-
-// A width x height layer, rows bottom first and back to back as the image
-// component lays them out, with guard bytes before and after it.
-class TinyLayer {
- public:
-  TinyLayer(uint32_t width, uint32_t height)
-      : width_(width), height_(height), actual_(2 * kGuardBytes + width * height, kGuard) {
-    std::fill_n(first(), size(), kBackground);
-    for (uint32_t y = 0; y < height; ++y) rows_.push_back(first() + std::size_t{y} * width);
-    expected_ = actual_;
-  }
-
-  RowTable rows() { return rows_.data(); }
-  uint8_t* first() { return actual_.data() + kGuardBytes; }
-  uint32_t width() const { return width_; }
-  uint32_t height() const { return height_; }
-  std::size_t size() const { return std::size_t{width_} * height_; }
-
-  // Byte i of the layer, counted from the start of row 0.
-  uint8_t At(std::size_t i) const { return actual_[kGuardBytes + i]; }
-  void Paint(std::size_t i, uint8_t value) { actual_[kGuardBytes + i] = expected_[kGuardBytes + i] = value; }
-  void Expect(std::size_t i, uint8_t value) { expected_[kGuardBytes + i] = value; }
-  void Expect(uint32_t x, uint32_t y, uint8_t value) { Expect(std::size_t{y} * width_ + x, value); }
-
-  // Empty when layer and guards hold what was expected; else the differences.
-  std::string Mismatches() const {
-    std::ostringstream out;
-    for (std::size_t i = 0; i < actual_.size(); ++i) {
-      if (actual_[i] == expected_[i]) continue;
-      if (i < kGuardBytes || i >= kGuardBytes + size())
-        out << "guard byte " << i;
-      else
-        out << "(" << (i - kGuardBytes) % width_ << ", " << (i - kGuardBytes) / width_ << ")";
-      out << " is " << int{actual_[i]} << ", expected " << int{expected_[i]} << "; ";
-    }
-    return out.str();
-  }
-
- private:
-  uint32_t width_, height_;
-  std::vector<uint8_t> actual_, expected_;
-  std::vector<uint8_t*> rows_;
-};
+using raster_test::TinyLayer;
 
 // ---------------------------------------------------------------------------
 // Fade
@@ -109,9 +64,9 @@ TEST(Fade, EveryBandStepsDownThenDropsToZero) {
     std::vector<int> fades_to_zero(layer.size(), -1);
     for (int fades = 0; fades <= 40; ++fades) {
       for (std::size_t i = 0; i < layer.size(); ++i) {
-        if (layer.At(i) == 0 && fades_to_zero[i] < 0) fades_to_zero[i] = fades;
+        if (layer.at(i) == 0 && fades_to_zero[i] < 0) fades_to_zero[i] = fades;
         if (fades_to_zero[i] >= 0) {
-          EXPECT_EQ(layer.At(i), 0) << "byte " << i << " left 0";
+          EXPECT_EQ(layer.at(i), 0) << "byte " << i << " left 0";
         }
       }
       path.fade(layer);
@@ -129,8 +84,8 @@ TEST(FadeBuffer, TraceIntensityRunsDownItsRampOver32Frames) {
   std::vector<int> seen;
   for (int frame = 1; frame <= 33; ++frame) {
     FadeBuffer(layer.rows(), layer.height(), layer.width());
-    for (std::size_t i = 1; i < layer.size(); ++i) ASSERT_EQ(layer.At(i), layer.At(0));
-    seen.push_back(layer.At(0));
+    for (std::size_t i = 1; i < layer.size(); ++i) ASSERT_EQ(layer.at(i), layer.at(0));
+    seen.push_back(layer.at(0));
   }
   EXPECT_EQ(seen[0], 126);
   EXPECT_EQ(seen[30], 96);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ximage3/tiny_layer.h"
 #include "ximage3/raster.h"
 
 namespace {
@@ -29,45 +30,14 @@ std::string ToString(const Line& l) {
   return s.str();
 }
 
-// A width x height layer inside a frame of kGuard bytes on each side. Rows
-// lie bottom row first in one block, as the routines expect; the guard
-// columns make the stride larger than the width.
-class GuardedLayer {
+// Zero-filled layers in a frame of three guard pixels on every side, so the
+// stride is larger than the width: a write one step past a row end lands in
+// a guard column, and even the widest layers keep whole guard rows around.
+constexpr raster_test::Frame kFrame{.margin = 3, .guard_bytes = 0, .background = 0, .guard = 0};
+
+class GuardedLayer : public raster_test::TinyLayer {
  public:
-  static constexpr int kGuard = 3;
-
-  GuardedLayer(uint32_t width, uint32_t height)
-      : stride_(width + 2 * kGuard),
-        bytes_(stride_ * (height + 2 * kGuard)),
-        rows_(height) {
-    for (uint32_t y = 0; y < height; ++y) rows_[y] = &at(0, y);
-  }
-
-  RowTable rows() { return rows_.data(); }
-
-  // x and y may reach kGuard pixels outside the layer, into the guards.
-  uint8_t& at(int x, int y) { return bytes_[(y + kGuard) * stride_ + x + kGuard]; }
-
-  // Gives every byte, guards included, a value of its own.
-  void FillPattern() {
-    for (size_t i = 0; i < bytes_.size(); ++i) bytes_[i] = static_cast<uint8_t>(i * 37 + 11);
-  }
-
-  // Empty when the two blocks are equal, else the differing pixels.
-  std::string Diff(const GuardedLayer& want) const {
-    std::ostringstream s;
-    for (size_t i = 0; i < bytes_.size(); ++i) {
-      if (bytes_[i] == want.bytes_[i]) continue;
-      s << " (" << int(i % stride_) - kGuard << "," << int(i / stride_) - kGuard
-        << "): " << int(bytes_[i]) << " not " << int(want.bytes_[i]);
-    }
-    return s.str();
-  }
-
- private:
-  uint32_t stride_;
-  std::vector<uint8_t> bytes_;
-  std::vector<uint8_t*> rows_;
+  GuardedLayer(uint32_t width, uint32_t height) : TinyLayer(width, height, kFrame) {}
 };
 
 // ---------------------------------------------------------------------------
@@ -165,7 +135,7 @@ TEST(LineSelection, EveryMemberActsOnTheTablePositionsOnly) {
       want.FillPattern();
       for (Pos p : c.positions) want.at(p.x, p.y) = m.expect(want.at(p.x, p.y));
       m.draw(got.rows(), l);
-      EXPECT_EQ(got.Diff(want), "");
+      EXPECT_EQ(got.Mismatches(want), "");
     }
 
     {
@@ -175,7 +145,7 @@ TEST(LineSelection, EveryMemberActsOnTheTablePositionsOnly) {
         for (uint32_t dy = 0; dy < 2; ++dy)
           for (uint32_t dx = 0; dx < 2; ++dx) want.at(p.x + dx, p.y + dy) = 0x77;
       DrawLineThick(got.rows(), l.x1, l.y1, l.x2, l.y2, 0x277);
-      EXPECT_EQ(got.Diff(want), "");
+      EXPECT_EQ(got.Mismatches(want), "");
     }
 
     // A pattern with a single 1 bit at each place in turn picks out the
@@ -189,7 +159,7 @@ TEST(LineSelection, EveryMemberActsOnTheTablePositionsOnly) {
         uint16_t want_pattern = pattern, want_diagonal = diagonal;
         ExpectDashes(want, c, 0x33, want_pattern, want_diagonal);
         DrawLineStyled(got.rows(), l.x1, l.y1, l.x2, l.y2, 0x433, &pattern, &diagonal);
-        EXPECT_EQ(got.Diff(want), "");
+        EXPECT_EQ(got.Mismatches(want), "");
         EXPECT_EQ(pattern, want_pattern);
         EXPECT_EQ(diagonal, want_diagonal);
       }
@@ -223,7 +193,7 @@ TEST(LineOperations, EdgeValues) {
     got.at(1, 1) = c.before;
     want.at(1, 1) = c.after;
     c.draw(got.rows());
-    EXPECT_EQ(got.Diff(want), "");
+    EXPECT_EQ(got.Mismatches(want), "");
   }
 }
 
@@ -235,9 +205,9 @@ TEST(LineOperations, XorTwiceRestores) {
     got.FillPattern();
     original.FillPattern();
     DrawLineXor(got.rows(), l.x1, l.y1, l.x2, l.y2, 0xFF);
-    EXPECT_NE(got.Diff(original), "");
+    EXPECT_NE(got.Mismatches(original), "");
     DrawLineXor(got.rows(), l.x1, l.y1, l.x2, l.y2, 0xFF);
-    EXPECT_EQ(got.Diff(original), "");
+    EXPECT_EQ(got.Mismatches(original), "");
   }
 }
 
@@ -248,7 +218,7 @@ TEST(LineOperations, XorPolylineTouchesSharedVertexOnce) {
   for (Pos p : {Pos{0, 0}, Pos{1, 1}, Pos{2, 1}, Pos{3, 2}, Pos{4, 2}, Pos{5, 1}, Pos{6, 1},
                 Pos{7, 0}})
     want.at(p.x, p.y) = 0xFF;
-  EXPECT_EQ(got.Diff(want), "");
+  EXPECT_EQ(got.Mismatches(want), "");
 }
 
 // ---------------------------------------------------------------------------
@@ -269,7 +239,7 @@ TEST(LineThick, BlocksReachOneColumnRightAndOneRowUp) {
     GuardedLayer got(5, 6), want(5, 6);
     for (Pos p : c.pixels) want.at(p.x, p.y) = 9;
     DrawLineThick(got.rows(), c.line.x1, c.line.y1, c.line.x2, c.line.y2, 9);
-    EXPECT_EQ(got.Diff(want), "");
+    EXPECT_EQ(got.Mismatches(want), "");
   }
 }
 
@@ -304,7 +274,7 @@ TEST(LineStyled, PatternAndDiagonalWords) {
     for (Pos p : c.pixels) want.at(p.x, p.y) = 9;
     uint16_t pattern = c.pattern, diagonal = c.diagonal;
     DrawLineStyled(got.rows(), c.line.x1, c.line.y1, c.line.x2, c.line.y2, 9, &pattern, &diagonal);
-    EXPECT_EQ(got.Diff(want), "");
+    EXPECT_EQ(got.Mismatches(want), "");
     EXPECT_EQ(pattern, c.pattern_after);
     EXPECT_EQ(diagonal, c.diagonal_after);
   }
@@ -329,7 +299,7 @@ TEST(LineStyled, SplitLinesContinueThePattern) {
       DrawLineStyled(split.rows(), c.first.x1, c.first.y1, c.first.x2, c.first.y2, 9, &ps, &ds);
       DrawLineStyled(split.rows(), c.second.x1, c.second.y1, c.second.x2, c.second.y2, 9, &ps,
                      &ds);
-      EXPECT_EQ(split.Diff(whole), "");
+      EXPECT_EQ(split.Mismatches(whole), "");
       EXPECT_EQ(ps, pw);
       EXPECT_EQ(ds, dw);
     }
@@ -386,12 +356,12 @@ TEST(LineProperty, RandomLinesMatchClosedFormAndReverseByPointReflection) {
     GuardedLayer counts(kW, kH), want(kW, kH);
     for (Pos p : ClosedForm(l)) ++want.at(p.x, p.y);
     DrawLineInc(counts.rows(), l.x1, l.y1, l.x2, l.y2);
-    ASSERT_EQ(counts.Diff(want), "");
+    ASSERT_EQ(counts.Mismatches(want), "");
 
     GuardedLayer reversed(kW, kH), reflected(kW, kH);
     for (Pos p : ClosedForm(l)) reflected.at(l.x1 + l.x2 - p.x, l.y1 + l.y2 - p.y) = 1;
     DrawLine(reversed.rows(), l.x2, l.y2, l.x1, l.y1, 1);
-    ASSERT_EQ(reversed.Diff(reflected), "");
+    ASSERT_EQ(reversed.Mismatches(reflected), "");
   }
 }
 
@@ -402,13 +372,13 @@ TEST(LineProperty, LongestExtentsMatchClosedForm) {
     GuardedLayer counts(65536, 4), want(65536, 4);
     for (Pos p : ClosedForm(l)) ++want.at(p.x, p.y);
     DrawLineInc(counts.rows(), l.x1, l.y1, l.x2, l.y2);
-    EXPECT_EQ(counts.Diff(want), "");
+    EXPECT_EQ(counts.Mismatches(want), "");
   }
   const Line tall{2, 65535, 0, 0};
   GuardedLayer counts(3, 65536), want(3, 65536);
   for (Pos p : ClosedForm(tall)) ++want.at(p.x, p.y);
   DrawLineInc(counts.rows(), tall.x1, tall.y1, tall.x2, tall.y2);
-  EXPECT_EQ(counts.Diff(want), "");
+  EXPECT_EQ(counts.Mismatches(want), "");
 }
 
 }  // namespace
