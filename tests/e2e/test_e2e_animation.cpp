@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QThread>
 
+#include <cstdio>
+
 namespace {
 
 using e2e::milliseconds;
@@ -221,6 +223,7 @@ TEST_F(E2eAnimation, RunsStopsRunsAgainAndEndsPromptlyWhenClosed) {
   const qint64 took = closing.elapsed();
   EXPECT_TRUE(app.exitedCleanly());
   EXPECT_LT(took, 2000) << "ms from the close request to the end of the program";
+  std::printf("close request to exit: %lld ms\n", static_cast<long long>(took));
 }
 
 TEST_F(E2eAnimation, TabSpaceAndClicksWorkTheButtons) {
