@@ -180,6 +180,8 @@ const OperationCase kOperations[] = {
     {"DrawLine keeps the low byte", [](RowTable r) { DrawLine(r, 1, 1, 2, 1, 0x1234); }, 0, 0x34},
     {"DrawLineInc wraps", [](RowTable r) { DrawLineInc(r, 1, 1, 2, 1); }, 255, 0},
     {"DrawLineDec wraps", [](RowTable r) { DrawLineDec(r, 1, 1, 2, 1); }, 0, 255},
+    {"DrawLineInc below the wrap", [](RowTable r) { DrawLineInc(r, 1, 1, 2, 1); }, 254, 255},
+    {"DrawLineDec above the wrap", [](RowTable r) { DrawLineDec(r, 1, 1, 2, 1); }, 1, 0},
     {"DrawLineAddSat adds", [](RowTable r) { DrawLineAddSat(r, 1, 1, 2, 1, 0x1064); }, 100, 200},
     {"DrawLineAddSat saturates", [](RowTable r) { DrawLineAddSat(r, 1, 1, 2, 1, 0x1064); }, 200, 255},
     {"DrawLineSubSat subtracts", [](RowTable r) { DrawLineSubSat(r, 1, 1, 2, 1, 0x1064); }, 150, 50},
