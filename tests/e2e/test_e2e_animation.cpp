@@ -248,3 +248,24 @@ TEST_F(E2eAnimation, TabSpaceAndClicksWorkTheButtons) {
 }
 
 }  // namespace
+
+// Alt+R held down: the keyboard repeats the press, each one reaching the
+// running loop as another Run. The program must keep animating, one Stop
+// must end it all, and it must still close cleanly.
+TEST_F(E2eAnimation, HeldRunKeyKeepsAnimatingAndOneStopEndsIt) {
+  ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+r")}));
+  ASSERT_TRUE(animates());
+  // 25 presses 150 ms apart, about the rate of a keyboard's auto-repeat
+  // once an accelerator's click has fired.
+  const e2e::ToolResult held =
+      e2e::runTool(QStringLiteral("xdotool"),
+                   {QStringLiteral("key"), QStringLiteral("--repeat"), QStringLiteral("25"),
+                    QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("alt+r")},
+                   milliseconds(30000));
+  ASSERT_TRUE(held.ok()) << qPrintable(held.describe());
+  ASSERT_TRUE(app.isRunning());
+  ASSERT_TRUE(animates());
+  ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+s")}));
+  ASSERT_TRUE(holdsStill());
+  expectEyeDiagram(app.grabClient());
+}
