@@ -41,7 +41,6 @@ using Clock = std::chrono::steady_clock;
 
 double Microseconds(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
-constexpr int PictureWidth = 500, PictureHeight = 400;
 constexpr int LayerWidth = 504;
 
 // Layer 0 as the main window sets it up, shown on a picture of its own
@@ -63,8 +62,8 @@ struct HeadlessPicture {
         record.palPalEntry[2] = {0, 128, 0, 0};
         record.palPalEntry[10] = {0, 255, 0, 0};
         layer.SetPalette(CreatePalette(&record));
-        for (int y = 0; y < PictureHeight; ++y)
-            rows[y] = layer.ScanLine(PictureHeight - 1 - y);  // bottom row first
+        for (uint32_t y = 0; y < PictureHeight; ++y)
+            rows[y] = layer.ScanLine(int(PictureHeight - 1 - y));  // bottom row first
     }
 
     void Draw() { DrawEyeFrame(rows.data()); }

@@ -10,20 +10,13 @@
 
 namespace {
 
-constexpr uint32_t TraceColour = 127;   // brightest entry of the fading ramp
-constexpr uint32_t FrameColour = 10;
-constexpr uint32_t MarkerColour = 2;
-
 constexpr int TracesPerFrame = 15;
 constexpr int SegmentsPerTrace = 20;    // two bit periods of 10 samples
 constexpr int SegmentWidth = 25;
-constexpr uint32_t LastColumn = 499;    // the last segment stops here, not at 500
+constexpr uint32_t LastColumn = PictureWidth - 1;  // the last segment stops here, not at 500
 constexpr int SamplesPerBit = 10;
 constexpr int StartCells = 700;         // slices start in bit cells 20 .. 719
 constexpr int FirstStartSample = 200;
-
-constexpr uint32_t PictureRight = 499;
-constexpr uint32_t PictureTop = 399;
 
 // Markers sit at the ideal sampling instants (samples 5 and 15 of a slice)
 // on the thresholds +2.5 .. -2.5, halfway between neighbouring levels.
@@ -51,14 +44,14 @@ void DrawTrace(RowTable rows, int start)
     for (int q = 0; q < SegmentsPerTrace; ++q) {
         const uint32_t x1 = static_cast<uint32_t>(SegmentWidth * q);
         const uint32_t x2 = q + 1 < SegmentsPerTrace ? x1 + SegmentWidth : LastColumn;
-        DrawLine(rows, x1, RowOf(w[q]), x2, RowOf(w[q + 1]), TraceColour);
+        DrawLine(rows, x1, RowOf(w[q]), x2, RowOf(w[q + 1]), TraceIndex);
     }
 }
 
 void DrawMarker(RowTable rows, uint32_t xc, uint32_t yc)
 {
-    DrawLine(rows, xc, yc + MarkerArm, xc, yc - MarkerArm, MarkerColour);
-    DrawLine(rows, xc - MarkerArm, yc, xc + MarkerArm, yc, MarkerColour);
+    DrawLine(rows, xc, yc + MarkerArm, xc, yc - MarkerArm, MarkerIndex);
+    DrawLine(rows, xc - MarkerArm, yc, xc + MarkerArm, yc, MarkerIndex);
 }
 
 } // namespace
@@ -72,10 +65,10 @@ int SampleRow(float v)
 
 void DrawEyeFrame(RowTable rows)
 {
-    assert(rows[1] - rows[0] >= 500);
+    assert(rows[1] - rows[0] >= PictureWidth);
     for (int t = 0; t < TracesPerFrame; ++t)
         DrawTrace(rows, TraceStart());
-    FrameBox(rows, 0, 0, PictureRight, PictureTop, FrameColour);
+    FrameBox(rows, 0, 0, LastColumn, PictureHeight - 1, FrameIndex);
     for (uint32_t xc : MarkerColumns)
         for (uint32_t yc : MarkerRows)
             DrawMarker(rows, xc, yc);

@@ -16,6 +16,22 @@
 
 #include "ximage3/raster.h"
 
+#include <cstdint>
+
+// The picture: 500 x 400 pixels shown of a layer that ResizeBmp makes 504
+// wide.
+constexpr uint32_t PictureWidth = 500;
+constexpr uint32_t PictureHeight = 400;
+
+// Palette indexes of the eye diagram. Traces fade down the ramp 96 .. 127,
+// darkest first; 0 is the background the fade ends on.
+constexpr uint32_t BackgroundIndex = 0;
+constexpr uint32_t MarkerIndex = 2;
+constexpr uint32_t FrameIndex = 10;
+constexpr uint32_t RampFirstIndex = 96;
+constexpr uint32_t RampLength = 32;
+constexpr uint32_t TraceIndex = RampFirstIndex + RampLength - 1;  // the brightest
+
 // Row of a signal value: 40 * v + 200 evaluated in double and truncated
 // toward zero, so a value a hair below a row's level lands one row lower.
 int SampleRow(float v);

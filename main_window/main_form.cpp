@@ -7,6 +7,7 @@
 #include "main_window/main_form.h"
 
 #include "main_window/channel_model.h"
+#include "main_window/eye_frame.h"
 #include "platform/open_dialog.h"
 
 TForm1* Form1 = nullptr;
@@ -40,29 +41,20 @@ const TFormLayout<TForm1> Form1Layout = {
     .Controls = Form1Controls,
 };
 
-// Picture placement in client pixels, and the size asked of the layers.
+// Picture placement in client pixels.
 constexpr int PictureLeft = 50;
 constexpr int PictureTop = 20;
-constexpr int PictureWidth = 500;
-constexpr int PictureHeight = 400;
-
-// Palette indexes of the eye diagram.
-constexpr int Background = 0;
-constexpr int Marker = 2;
-constexpr int Frame = 10;
-constexpr int RampFirst = 96;  // 96 .. 127, darkest first
-constexpr int RampLength = 32;
 
 // Every entry not written here stays as the component made it: black.
 void WriteEyePalette(PALETTEENTRY* entries)
 {
-    for (int i = 0; i < RampLength; ++i) {
+    for (uint32_t i = 0; i < RampLength; ++i) {
         const auto level = static_cast<uint8_t>(8 * i);
-        entries[RampFirst + i] = {0, level, level, 0};
+        entries[RampFirstIndex + i] = {0, level, level, 0};
     }
-    entries[Background] = {0, 0, 0, 0};
-    entries[Marker] = {0, 128, 0, 0};
-    entries[Frame] = {0, 255, 0, 0};
+    entries[BackgroundIndex] = {0, 0, 0, 0};
+    entries[MarkerIndex] = {0, 128, 0, 0};
+    entries[FrameIndex] = {0, 255, 0, 0};
 }
 
 // Palette before size, as every layer is set up.

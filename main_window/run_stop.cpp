@@ -17,11 +17,6 @@ uint8_t StopFlag = 0;
 
 namespace {
 
-// The picture's size: the layer is wider (504), its extra columns are
-// neither shown nor faded as a whole.
-constexpr uint32_t PictureWidth = 500;
-constexpr uint32_t PictureHeight = 400;
-
 constexpr int AxisX = 40;
 constexpr int AxisTop = 80;
 constexpr int AxisBottom = 360;

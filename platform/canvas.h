@@ -23,7 +23,6 @@
 
 #include <QImage>
 #include <QPoint>
-#include <functional>
 #include <string>
 
 class TBitmap;
@@ -34,8 +33,6 @@ struct TBrush {
     TBrushStyle Style = bsSolid;
     TColor Color = clWhite;
 };
-
-using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 class TCanvas : public TObject {
 public:

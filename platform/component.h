@@ -3,6 +3,7 @@
 // component it owns when it is destroyed itself, last created first.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,10 @@ class TObject {
 public:
     virtual ~TObject() = default;
 };
+
+// An event handler: the component library's closure, called with the object
+// that raised the event.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 class TComponent : public TObject {
 public:

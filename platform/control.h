@@ -5,7 +5,6 @@
 // component library; a control that has no use for one ignores it.
 #pragma once
 
-#include "platform/canvas.h"
 #include "platform/component.h"
 
 #include <QPointer>

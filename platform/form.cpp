@@ -15,10 +15,7 @@ namespace {
 // before it closes.
 class FormWidget final : public QWidget {
 public:
-    explicit FormWidget(TForm* form) : FForm(form)
-    {
-        setAttribute(Qt::WA_DeleteOnClose, false);
-    }
+    explicit FormWidget(TForm* form) : FForm(form) {}
 
 protected:
     void paintEvent(QPaintEvent* event) override

@@ -9,10 +9,7 @@ namespace {
 // Paints the picture it is given and nothing else.
 class ImageWidget final : public QWidget {
 public:
-    explicit ImageWidget(const QImage* picture) : FPicture(picture)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent, false);
-    }
+    explicit ImageWidget(const QImage* picture) : FPicture(picture) {}
 
 protected:
     void paintEvent(QPaintEvent* event) override

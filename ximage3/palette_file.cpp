@@ -21,7 +21,6 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -96,10 +95,7 @@ void ReadPaletteFile(const std::string& name, unsigned char* table)
     const FileDescriptor file(OpenRegularFile(name));
     if (file.Get() < 0)
         return;
-    // Staged so that a read failing part-way stores only what did arrive.
-    unsigned char staged[PaletteFileBytes];
-    const size_t got = ReadUpTo(file.Get(), staged, PaletteFileBytes);
-    std::memcpy(table, staged, got);
+    ReadUpTo(file.Get(), table, PaletteFileBytes);
 }
 } // namespace
 

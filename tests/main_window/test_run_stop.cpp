@@ -174,10 +174,7 @@ TEST_F(RunStop, StopWhileIdleOnlyMovesTheFocusAndRunThenAnimates)
 
     bool stopFocusedWhileAnimating = false;
     Later([&] { stopFocusedWhileAnimating = form->Button2->Focused(); });
-    QTimer stop;
-    stop.setSingleShot(true);
-    QObject::connect(&stop, &QTimer::timeout, [&] { ClickNow(form->Button2); });
-    stop.start(30);
+    QTimer::singleShot(30, [&] { ClickNow(form->Button2); });
     ClickNow(form->Button1);
     const long draws = DrawsSince(before);
     EXPECT_GT(draws, SynthesisDraws + FrameDraws) << "more than one frame";
@@ -193,13 +190,10 @@ TEST_F(RunStop, StopDuringTheAnimationEndsTheLoopAtTheFrameBoundary)
 {
     const uint32_t before = RandomState;
     uint32_t atStop = 0;
-    QTimer stop;
-    stop.setSingleShot(true);
-    QObject::connect(&stop, &QTimer::timeout, [&] {
+    QTimer::singleShot(30, [&] {
         atStop = RandomState;
         ClickNow(form->Button2);
     });
-    stop.start(30);
     ClickNow(form->Button1);
 
     EXPECT_EQ(RandomState, atStop) << "no frame after the Stop";
@@ -252,15 +246,12 @@ TEST_F(RunStop, StopAndRunInOneDispatchDecideByTheirOrder)
     EXPECT_EQ(DrawsSince(atPass), RunDuringAnimationDraws) << "Run, Stop";
 
     uint32_t atStop = 0;
-    QTimer stop;
-    stop.setSingleShot(true);
-    QObject::connect(&stop, &QTimer::timeout, [&] {
-        atStop = RandomState;
-        ClickNow(form->Button2);
-    });
     Later([&] {
         atPass = RandomState;
-        stop.start(30);
+        QTimer::singleShot(30, [&] {
+            atStop = RandomState;
+            ClickNow(form->Button2);
+        });
     });
     PostClick(form->Button2);
     PostClick(form->Button1);

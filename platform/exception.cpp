@@ -1,2 +1,0 @@
-// Exception is header-only; this unit keeps the library's source list whole.
-#include "platform/exception.h"
