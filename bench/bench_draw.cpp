@@ -59,4 +59,4 @@ void BM_DrawLayerThroughPalette(benchmark::State& state)
     state.counters["draw_vs_memcpy"] = drawNs / copyNs;
 }
 BENCHMARK(BM_DrawLayerThroughPalette)->UseManualTime()->Unit(benchmark::kMicrosecond);
-} // namespace
+}  // namespace

@@ -39,7 +39,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Microseconds(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double Microseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::micro>(d).count();
+}
 
 constexpr int LayerWidth = 504;
 
@@ -77,8 +80,7 @@ struct HeadlessPicture {
     }
 };
 
-template <class Part>
-double MicrosecondsAlone(int64_t times, Part part)
+template <class Part> double MicrosecondsAlone(int64_t times, Part part)
 {
     const auto start = Clock::now();
     for (int64_t i = 0; i < times; ++i)
@@ -179,4 +181,4 @@ void BM_AnimationLoop(benchmark::State& state)
 }
 BENCHMARK(BM_AnimationLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

@@ -53,9 +53,10 @@ struct SoakOptions {
 
 void PrintUsage()
 {
-    std::puts("usage: eyediagram_soak [--seconds=N] [--run-every=S] [--report-every=S] [--warmup=S]\n"
-              "  defaults: 600 s in all, \"&Run\" every 3 s, a memory report every 60 s,\n"
-              "  the warm-start memory taken 5 s in");
+    std::puts(
+        "usage: eyediagram_soak [--seconds=N] [--run-every=S] [--report-every=S] [--warmup=S]\n"
+        "  defaults: 600 s in all, \"&Run\" every 3 s, a memory report every 60 s,\n"
+        "  the warm-start memory taken 5 s in");
 }
 
 // A positive number after "--name=", or nothing when arg is not that flag
@@ -106,8 +107,14 @@ double StatusMiB(std::string_view key)
     return -1;
 }
 
-double ResidentMiB() { return StatusMiB("VmRSS:"); }
-double PeakResidentMiB() { return StatusMiB("VmHWM:"); }
+double ResidentMiB()
+{
+    return StatusMiB("VmRSS:");
+}
+double PeakResidentMiB()
+{
+    return StatusMiB("VmHWM:");
+}
 
 // 2950000 -> "2,950,000".
 std::string Grouped(uint64_t n)
@@ -178,10 +185,11 @@ public:
     {
         FDraws.CatchUp();
         const double growth = FEndMiB - FWarmMiB;
-        std::printf("soak: %.0f s, %s frames, %s Run presses, RSS start %.1f MiB end %.1f MiB (%+.1f MiB), "
-                    "peak %.1f MiB\n",
-                    FEndSeconds, Grouped(Frames()).c_str(), Grouped(FPresses).c_str(), FWarmMiB, FEndMiB, growth,
-                    PeakResidentMiB());
+        std::printf(
+            "soak: %.0f s, %s frames, %s Run presses, RSS start %.1f MiB end %.1f MiB (%+.1f MiB), "
+            "peak %.1f MiB\n",
+            FEndSeconds, Grouped(Frames()).c_str(), Grouped(FPresses).c_str(), FWarmMiB, FEndMiB,
+            growth, PeakResidentMiB());
         int status = 0;
         if (!FClosed)
             status = Fail("the program ended before the window was closed");
@@ -245,14 +253,11 @@ private:
     void Report(double t, const char* what, double residentMiB)
     {
         std::printf("soak: %6.1f s  %-10s %13s frames  %5s presses  RSS %.1f MiB\n", t, what,
-                    Grouped(Frames()).c_str(), Grouped(FPresses).c_str(), residentMiB);
+            Grouped(Frames()).c_str(), Grouped(FPresses).c_str(), residentMiB);
         std::fflush(stdout);
     }
 
-    void Click()
-    {
-        QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton);
-    }
+    void Click() { QTest::mouseClick(Form1->Button1->Widget(), Qt::LeftButton); }
 
     // While the animation runs, a click returns at once, having drawn a new
     // waveform and one frame; that is checked on every such press. When it
@@ -306,7 +311,7 @@ private:
     bool FClosed = false;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

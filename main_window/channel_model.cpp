@@ -21,7 +21,7 @@ constexpr int kPulseLength = static_cast<int>(std::size(PulseResponse));
 constexpr int kWaveformLength = static_cast<int>(std::size(Waveform));
 constexpr int kSamplesPerBit = 10;
 constexpr int kBitCells = 780;
-constexpr int kTransitionSample = 85;   // PulseResponse index of t = 0
+constexpr int kTransitionSample = 85;  // PulseResponse index of t = 0
 constexpr double kPi = 3.141592653589793;
 
 // The last cell's pulse must end ten samples short of the table, so the
@@ -31,27 +31,32 @@ static_assert((kBitCells - 1) * kSamplesPerBit + kPulseLength == kWaveformLength
 // Returns acc + weight * sin(u) / u, evaluated as (sin(u) * weight) / u + acc
 // in double and rounded once to float. At u exactly 0 the term is its limit,
 // weight; no tolerance, since only an exact 0 would divide by zero.
-float AddSincTerm(float acc, float u, double weight) {
-  if (u == 0.0f) return static_cast<float>(static_cast<double>(acc) + weight);
-  const double ud = u;
-  return static_cast<float>(std::sin(ud) * weight / ud + static_cast<double>(acc));
+float AddSincTerm(float acc, float u, double weight)
+{
+    if (u == 0.0f)
+        return static_cast<float>(static_cast<double>(acc) + weight);
+    const double ud = u;
+    return static_cast<float>(std::sin(ud) * weight / ud + static_cast<double>(acc));
 }
 
 // Adds amplitude * PulseResponse to the 200 samples from dst on; each sample
 // is formed in double and rounded to float once.
-void AddPulse(float* dst, float amplitude) {
-  const double a = amplitude;
-  for (int i = 0; i < kPulseLength; ++i)
-    dst[i] = static_cast<float>(a * static_cast<double>(PulseResponse[i]) + static_cast<double>(dst[i]));
+void AddPulse(float* dst, float amplitude)
+{
+    const double a = amplitude;
+    for (int i = 0; i < kPulseLength; ++i)
+        dst[i] = static_cast<float>(
+            a * static_cast<double>(PulseResponse[i]) + static_cast<double>(dst[i]));
 }
 
 }  // namespace
 
 // Linear congruential step modulo 2^32; the low 16 bits are poor, so the
 // value is taken from bits 16..30.
-int NextRandom() {
-  RandomState = RandomState * 22695477u + 1u;
-  return static_cast<int>((RandomState >> 16) & 0x7FFFu);
+int NextRandom()
+{
+    RandomState = RandomState * 22695477u + 1u;
+    return static_cast<int>((RandomState >> 16) & 0x7FFFu);
 }
 
 // The process start-up draws one value and throws it away, so the program's
@@ -59,40 +64,44 @@ int NextRandom() {
 // every ordinary static initialiser, so code elsewhere that draws during
 // start-up already sees the advanced state. It sits in the same object file
 // as NextRandom, so every program that can draw links it in.
-[[gnu::constructor(101)]] static void DiscardStartupDraw() {
-  (void)NextRandom();
+[[gnu::constructor(101)]] static void DiscardStartupDraw()
+{
+    (void)NextRandom();
 }
 
 // PulseResponse[j] is P(t) at t = (j - 85) / 10 bit periods, where
 // P(t) = sinc(t) + 3 sinc(t - 1) + 3 sinc(t - 2) + sinc(t - 3). The four
 // sine arguments are chained by adding pi to the previous float, and the
 // terms are accumulated in float in that order.
-void ComputePulseResponse() {
-  for (int j = 0; j < kPulseLength; ++j) {
-    const float x = static_cast<float>((kTransitionSample - j) * 0.1);
-    const float u0 = static_cast<float>(kPi * static_cast<double>(x));
-    const float u1 = static_cast<float>(static_cast<double>(u0) + kPi);
-    const float u2 = static_cast<float>(static_cast<double>(u1) + kPi);
-    const float u3 = static_cast<float>(static_cast<double>(u2) + kPi);
-    float p = AddSincTerm(0.0f, u0, 1.0);
-    p = AddSincTerm(p, u1, 3.0);
-    p = AddSincTerm(p, u2, 3.0);
-    p = AddSincTerm(p, u3, 1.0);
-    PulseResponse[j] = p;
-  }
+void ComputePulseResponse()
+{
+    for (int j = 0; j < kPulseLength; ++j) {
+        const float x = static_cast<float>((kTransitionSample - j) * 0.1);
+        const float u0 = static_cast<float>(kPi * static_cast<double>(x));
+        const float u1 = static_cast<float>(static_cast<double>(u0) + kPi);
+        const float u2 = static_cast<float>(static_cast<double>(u1) + kPi);
+        const float u3 = static_cast<float>(static_cast<double>(u2) + kPi);
+        float p = AddSincTerm(0.0f, u0, 1.0);
+        p = AddSincTerm(p, u1, 3.0);
+        p = AddSincTerm(p, u2, 3.0);
+        p = AddSincTerm(p, u3, 1.0);
+        PulseResponse[j] = p;
+    }
 }
 
 // Each of the 780 bit cells draws one number; an even draw puts a transition
 // at the start of the cell. Transitions alternate in sign, the first being
 // positive, however many silent cells lie between them.
-void SynthesizeWaveform() {
-  std::fill(std::begin(Waveform), std::end(Waveform), 0.0f);
-  float amplitude = -1.0f;
-  for (int p = 0; p < kBitCells * kSamplesPerBit; p += kSamplesPerBit) {
-    const int r = NextRandom();
-    if (r & 1) continue;  // no transition in this cell
-    amplitude = -amplitude;
-    assert(p + kPulseLength <= kWaveformLength);
-    AddPulse(Waveform + p, amplitude);
-  }
+void SynthesizeWaveform()
+{
+    std::fill(std::begin(Waveform), std::end(Waveform), 0.0f);
+    float amplitude = -1.0f;
+    for (int p = 0; p < kBitCells * kSamplesPerBit; p += kSamplesPerBit) {
+        const int r = NextRandom();
+        if (r & 1)
+            continue;  // no transition in this cell
+        amplitude = -amplitude;
+        assert(p + kPulseLength <= kWaveformLength);
+        AddPulse(Waveform + p, amplitude);
+    }
 }

@@ -19,6 +19,6 @@ extern float PulseResponse[200];
 extern float Waveform[8000];
 extern uint32_t RandomState;
 
-int NextRandom();              // next value 0..32767, advances RandomState
-void ComputePulseResponse();   // fills PulseResponse
-void SynthesizeWaveform();     // clears and refills Waveform
+int NextRandom();             // next value 0..32767, advances RandomState
+void ComputePulseResponse();  // fills PulseResponse
+void SynthesizeWaveform();    // clears and refills Waveform

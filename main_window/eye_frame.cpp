@@ -11,11 +11,11 @@
 namespace {
 
 constexpr int TracesPerFrame = 15;
-constexpr int SegmentsPerTrace = 20;    // two bit periods of 10 samples
+constexpr int SegmentsPerTrace = 20;  // two bit periods of 10 samples
 constexpr int SegmentWidth = 25;
 constexpr uint32_t LastColumn = PictureWidth - 1;  // the last segment stops here, not at 500
 constexpr int SamplesPerBit = 10;
-constexpr int StartCells = 700;         // slices start in bit cells 20 .. 719
+constexpr int StartCells = 700;  // slices start in bit cells 20 .. 719
 constexpr int FirstStartSample = 200;
 
 // Markers sit at the ideal sampling instants (samples 5 and 15 of a slice)
@@ -54,7 +54,7 @@ void DrawMarker(RowTable rows, uint32_t xc, uint32_t yc)
     DrawLine(rows, xc - MarkerArm, yc, xc + MarkerArm, yc, MarkerIndex);
 }
 
-} // namespace
+}  // namespace
 
 int SampleRow(float v)
 {

@@ -14,11 +14,30 @@ TForm1* Form1 = nullptr;
 
 namespace {
 const TControlLayout<TForm1> Form1Controls[] = {
-    {.Make = Field<&TForm1::xmg>, .Name = "xmg", .Left = 16, .Top = 16, .Width = 105, .Height = 105},
-    {.Make = Field<&TForm1::Button1>, .Name = "Button1", .Left = 168, .Top = 432, .Width = 75, .Height = 25,
-     .Caption = "&Run", .TabOrder = 0, .OnClick = &TForm1::Button1Click},
-    {.Make = Field<&TForm1::Button2>, .Name = "Button2", .Left = 360, .Top = 432, .Width = 75, .Height = 25,
-     .Caption = "&Stop", .TabOrder = 1, .OnClick = &TForm1::Button2Click},
+    {.Make = Field<&TForm1::xmg>,
+        .Name = "xmg",
+        .Left = 16,
+        .Top = 16,
+        .Width = 105,
+        .Height = 105},
+    {.Make = Field<&TForm1::Button1>,
+        .Name = "Button1",
+        .Left = 168,
+        .Top = 432,
+        .Width = 75,
+        .Height = 25,
+        .Caption = "&Run",
+        .TabOrder = 0,
+        .OnClick = &TForm1::Button1Click},
+    {.Make = Field<&TForm1::Button2>,
+        .Name = "Button2",
+        .Left = 360,
+        .Top = 432,
+        .Width = 75,
+        .Height = 25,
+        .Caption = "&Stop",
+        .TabOrder = 1,
+        .OnClick = &TForm1::Button2Click},
 };
 
 const TFormLayout<TForm1> Form1Layout = {
@@ -63,7 +82,7 @@ void PrepareLayer(TXImage3& image, int layer)
     image.AssignPalette(layer);
     image.ResizeBmp(layer, PictureWidth, PictureHeight);
 }
-} // namespace
+}  // namespace
 
 TForm1::TForm1(TComponent* owner) : TForm(owner)
 {

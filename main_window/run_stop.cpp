@@ -21,7 +21,7 @@ constexpr int AxisX = 40;
 constexpr int AxisTop = 80;
 constexpr int AxisBottom = 360;
 constexpr int LongTickLeft = 32;
-constexpr int LongTickCount = 15;   // every half unit, +3.5 .. -3.5
+constexpr int LongTickCount = 15;  // every half unit, +3.5 .. -3.5
 constexpr int LongTickSpacing = 20;
 constexpr int ShortTickLeft = 36;
 constexpr int ShortTickCount = 28;  // every quarter unit, +3.5 .. -3.25
@@ -36,9 +36,21 @@ struct AxisLabel {
 // Top to bottom; the unsigned "0.0" and the narrower negatives sit further
 // right so that all labels end close to the ticks.
 constexpr AxisLabel AxisLabels[] = {
-    {"+3.5", 8, 75},  {"+3.0", 8, 95},  {"+2.5", 8, 115}, {"+2.0", 8, 135},  {"+1.5", 8, 155},
-    {"+1.0", 8, 175}, {"+0.5", 8, 195}, {"0.0", 13, 215}, {"-0.5", 10, 235}, {"-1.0", 10, 255},
-    {"-1.5", 10, 275}, {"-2.0", 10, 295}, {"-2.5", 10, 315}, {"-3.0", 10, 335}, {"-3.5", 10, 355},
+    {"+3.5", 8, 75},
+    {"+3.0", 8, 95},
+    {"+2.5", 8, 115},
+    {"+2.0", 8, 135},
+    {"+1.5", 8, 155},
+    {"+1.0", 8, 175},
+    {"+0.5", 8, 195},
+    {"0.0", 13, 215},
+    {"-0.5", 10, 235},
+    {"-1.0", 10, 255},
+    {"-1.5", 10, 275},
+    {"-2.0", 10, 295},
+    {"-2.5", 10, 315},
+    {"-3.0", 10, 335},
+    {"-3.5", 10, 355},
 };
 
 // True while Button1Click's frame loop runs, so that a "&Run" dispatched by
@@ -85,7 +97,7 @@ void ShowEyeFrame(TXImage3& image)
     FadeBuffer(rows, PictureHeight, PictureWidth);
 }
 
-} // namespace
+}  // namespace
 
 // A "&Run" that arrives while the loop runs (it can only arrive through the
 // loop's ProcessMessages) redoes the set-up on a new waveform and draws the

@@ -12,9 +12,11 @@ namespace {
 int argumentCount = 1;
 char programName[] = "eyediagram";
 char* arguments[] = {programName, nullptr};
-} // namespace
+}  // namespace
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr)
+{
+}
 
 TApplication::~TApplication()
 {

@@ -24,8 +24,8 @@
 #include "platform/component.h"
 
 #include <exception>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 class QApplication;
@@ -38,8 +38,7 @@ public:
 
     void Initialize();
 
-    template <class T>
-    void CreateForm(T*& reference)
+    template <class T> void CreateForm(T*& reference)
     {
         Initialize();
         T* form = new T(this);
@@ -59,8 +58,7 @@ public:
     void ShowException(const std::exception& e);
 
     // Runs handler; an exception leaving it is shown, not passed on.
-    template <class Handler>
-    void HandleExceptions(Handler&& handler)
+    template <class Handler> void HandleExceptions(Handler&& handler)
     {
         try {
             handler();

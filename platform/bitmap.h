@@ -21,7 +21,10 @@
 
 // Every bitmap of this layer stores one byte per pixel; pfDevice is only the
 // format a new bitmap reports until it is given pf8bit.
-enum TPixelFormat { pfDevice, pf8bit };
+enum TPixelFormat {
+    pfDevice,
+    pf8bit
+};
 
 class TBitmap : public TObject {
 public:

@@ -28,7 +28,7 @@ const uint32_t* BlackPalette()
 // gather, and a fast path for runs of one index all measured slower
 // (bench_draw.cpp).
 void ExpandRow(const uint8_t* source, uint32_t* __restrict target, int count,
-               const uint32_t* __restrict colours)
+    const uint32_t* __restrict colours)
 {
     int i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -40,7 +40,7 @@ void ExpandRow(const uint8_t* source, uint32_t* __restrict target, int count,
     for (; i < count; ++i)
         target[i] = colours[source[i]];
 }
-} // namespace
+}  // namespace
 
 TCanvas::TCanvas(QImage* picture) : FPicture(picture)
 {
@@ -90,7 +90,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
         painter.rotate(-Font.Escapement() / 10.0);
         if (Brush.Style != bsClear)
             painter.fillRect(QRect(0, 0, metrics.horizontalAdvance(string), metrics.height()),
-                             ToQColor(Brush.Color));
+                ToQColor(Brush.Color));
         painter.setPen(ToQColor(Font.Color));
         painter.drawText(QPoint(0, metrics.ascent()), string);
     }
@@ -107,7 +107,8 @@ void TCanvas::Draw(int x, int y, const TBitmap* bitmap)
     const int right = std::min(FPicture->width(), x + bitmap->Width());
     const int bottom = std::min(FPicture->height(), y + bitmap->Height());
     if (left < right && top < bottom) {
-        const uint32_t* colours = bitmap->Palette() ? PaletteColours(bitmap->Palette()) : BlackPalette();
+        const uint32_t* colours
+            = bitmap->Palette() ? PaletteColours(bitmap->Palette()) : BlackPalette();
         const int count = right - left;
         for (int row = top; row < bottom; ++row) {
             const uint8_t* source = bitmap->ScanLine(row - y) + (left - x);

@@ -27,7 +27,10 @@
 
 class TBitmap;
 
-enum TBrushStyle { bsSolid, bsClear };
+enum TBrushStyle {
+    bsSolid,
+    bsClear
+};
 
 struct TBrush {
     TBrushStyle Style = bsSolid;

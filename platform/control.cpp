@@ -13,15 +13,39 @@ TControl::~TControl()
     delete FWidget.data();
 }
 
-int TControl::Left() const { return FWidget->x(); }
-int TControl::Top() const { return FWidget->y(); }
-int TControl::Width() const { return FWidget->width(); }
-int TControl::Height() const { return FWidget->height(); }
+int TControl::Left() const
+{
+    return FWidget->x();
+}
+int TControl::Top() const
+{
+    return FWidget->y();
+}
+int TControl::Width() const
+{
+    return FWidget->width();
+}
+int TControl::Height() const
+{
+    return FWidget->height();
+}
 
-void TControl::SetLeft(int left) { FWidget->move(left, FWidget->y()); }
-void TControl::SetTop(int top) { FWidget->move(FWidget->x(), top); }
-void TControl::SetWidth(int width) { FWidget->resize(width, FWidget->height()); }
-void TControl::SetHeight(int height) { FWidget->resize(FWidget->width(), height); }
+void TControl::SetLeft(int left)
+{
+    FWidget->move(left, FWidget->y());
+}
+void TControl::SetTop(int top)
+{
+    FWidget->move(FWidget->x(), top);
+}
+void TControl::SetWidth(int width)
+{
+    FWidget->resize(width, FWidget->height());
+}
+void TControl::SetHeight(int height)
+{
+    FWidget->resize(FWidget->width(), height);
+}
 
 void TControl::SetBounds(int left, int top, int width, int height)
 {

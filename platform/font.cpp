@@ -13,7 +13,7 @@ LOGFONT DefaultDescription()
     std::strncpy(lf.lfFaceName, "MS Sans Serif", LF_FACESIZE - 1);
     return lf;
 }
-} // namespace
+}  // namespace
 
 TFont::TFont()
 {
@@ -32,19 +32,35 @@ void TFont::Assign(const TFont& other)
     Color = other.Color;
 }
 
-std::string TFont::Name() const { return FontDescription(FHandle).lfFaceName; }
-int TFont::Height() const { return FontDescription(FHandle).lfHeight; }
-int TFont::Charset() const { return FontDescription(FHandle).lfCharSet; }
-int TFont::Escapement() const { return FontDescription(FHandle).lfEscapement; }
+std::string TFont::Name() const
+{
+    return FontDescription(FHandle).lfFaceName;
+}
+int TFont::Height() const
+{
+    return FontDescription(FHandle).lfHeight;
+}
+int TFont::Charset() const
+{
+    return FontDescription(FHandle).lfCharSet;
+}
+int TFont::Escapement() const
+{
+    return FontDescription(FHandle).lfEscapement;
+}
 
 TFontStyles TFont::Style() const
 {
     const LOGFONT& lf = FontDescription(FHandle);
     TFontStyles style = 0;
-    if (lf.lfWeight >= FW_BOLD) style |= fsBold;
-    if (lf.lfItalic) style |= fsItalic;
-    if (lf.lfUnderline) style |= fsUnderline;
-    if (lf.lfStrikeOut) style |= fsStrikeOut;
+    if (lf.lfWeight >= FW_BOLD)
+        style |= fsBold;
+    if (lf.lfItalic)
+        style |= fsItalic;
+    if (lf.lfUnderline)
+        style |= fsUnderline;
+    if (lf.lfStrikeOut)
+        style |= fsStrikeOut;
     return style;
 }
 

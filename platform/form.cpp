@@ -38,7 +38,7 @@ protected:
 private:
     TForm* FForm;
 };
-} // namespace
+}  // namespace
 
 TForm::TForm(TComponent* owner) : TControl(owner, new FormWidget(this))
 {
@@ -52,11 +52,23 @@ TForm::~TForm()
     DestroyComponents();
 }
 
-std::string TForm::Caption() const { return Widget()->windowTitle().toStdString(); }
-void TForm::SetCaption(const std::string& caption) { Widget()->setWindowTitle(QString::fromStdString(caption)); }
+std::string TForm::Caption() const
+{
+    return Widget()->windowTitle().toStdString();
+}
+void TForm::SetCaption(const std::string& caption)
+{
+    Widget()->setWindowTitle(QString::fromStdString(caption));
+}
 
-int TForm::ClientWidth() const { return Widget()->width(); }
-int TForm::ClientHeight() const { return Widget()->height(); }
+int TForm::ClientWidth() const
+{
+    return Widget()->width();
+}
+int TForm::ClientHeight() const
+{
+    return Widget()->height();
+}
 
 void TForm::SetClientSize(int width, int height)
 {
@@ -120,10 +132,11 @@ void TForm::ApplyTabOrder()
 {
     std::vector<TControl*> ordered;
     for (int i = 0; i < ComponentCount(); ++i)
-        if (auto* control = dynamic_cast<TControl*>(Components(i)); control && control->TabOrder() >= 0)
+        if (auto* control = dynamic_cast<TControl*>(Components(i));
+            control && control->TabOrder() >= 0)
             ordered.push_back(control);
     std::stable_sort(ordered.begin(), ordered.end(),
-                     [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
+        [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
     for (size_t i = 1; i < ordered.size(); ++i)
         QWidget::setTabOrder(ordered[i - 1]->Widget(), ordered[i]->Widget());
 }
@@ -131,7 +144,8 @@ void TForm::ApplyTabOrder()
 TCanvas* TForm::Canvas()
 {
     if (!FCanvas) {
-        FSurface = QImage(std::max(1, ClientWidth()), std::max(1, ClientHeight()), QImage::Format_RGB32);
+        FSurface
+            = QImage(std::max(1, ClientWidth()), std::max(1, ClientHeight()), QImage::Format_RGB32);
         if (FSurface.isNull())
             throw EOutOfResources("Out of system resources");
         FSurface.fill(ToQColor(FColor));

@@ -26,11 +26,27 @@
 #include <span>
 #include <string>
 
-enum TFormBorderStyle { bsNone, bsSingle, bsSizeable };
-enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
+enum TFormBorderStyle {
+    bsNone,
+    bsSingle,
+    bsSizeable
+};
+enum TBorderIcon : unsigned {
+    biSystemMenu = 1,
+    biMinimize = 2,
+    biMaximize = 4
+};
 using TBorderIcons = unsigned;
-enum TPosition { poDesigned, poDesktopCenter };
-enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TPosition {
+    poDesigned,
+    poDesktopCenter
+};
+enum TCloseAction {
+    caNone,
+    caHide,
+    caFree,
+    caMinimize
+};
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 
@@ -44,8 +60,7 @@ struct TFontLayout {
 
 // One control of a stored layout. Make creates the control, owned by the
 // form, and stores it in its field of the form: use Field<&TForm1::Button1>.
-template <class Form>
-struct TControlLayout {
+template <class Form> struct TControlLayout {
     TControl* (*Make)(Form& form);
     const char* Name;
     int Left, Top, Width, Height;
@@ -54,8 +69,7 @@ struct TControlLayout {
     void (Form::*OnClick)(TObject* Sender) = nullptr;
 };
 
-template <class Form>
-struct TFormLayout {
+template <class Form> struct TFormLayout {
     const char* Name;
     int Left, Top;  // used only with Position poDesigned
     const char* Caption;
@@ -74,18 +88,15 @@ struct TFormLayout {
 };
 
 namespace layout_detail {
-template <auto Member>
-struct FieldOf;
-template <class Form, class Control, Control* Form::*Member>
-struct FieldOf<Member> {
+template <auto Member> struct FieldOf;
+template <class Form, class Control, Control* Form::*Member> struct FieldOf<Member> {
     using FormType = Form;
     using ControlType = Control;
 };
-} // namespace layout_detail
+}  // namespace layout_detail
 
 // Creates the control of a field with the form as its owner.
-template <auto Member>
-TControl* Field(typename layout_detail::FieldOf<Member>::FormType& form)
+template <auto Member> TControl* Field(typename layout_detail::FieldOf<Member>::FormType& form)
 {
     using Control = typename layout_detail::FieldOf<Member>::ControlType;
     auto* control = new Control(&form);
@@ -135,8 +146,7 @@ public:
     bool CloseQuery();
 
 protected:
-    template <class Form>
-    void LoadLayout(Form& self, const TFormLayout<Form>& layout);
+    template <class Form> void LoadLayout(Form& self, const TFormLayout<Form>& layout);
 
 private:
     void ApplyWindowFlags();
@@ -150,8 +160,7 @@ private:
     std::unique_ptr<TCanvas> FCanvas;
 };
 
-template <class Form>
-void TForm::LoadLayout(Form& self, const TFormLayout<Form>& layout)
+template <class Form> void TForm::LoadLayout(Form& self, const TFormLayout<Form>& layout)
 {
     Name = layout.Name;
     SetCaption(layout.Caption);
@@ -178,14 +187,14 @@ void TForm::LoadLayout(Form& self, const TFormLayout<Form>& layout)
             control->SetCaption(c.Caption);
         control->SetTabOrder(c.TabOrder);
         if (c.OnClick)
-            control->OnClick = [&self, handler = c.OnClick](TObject* sender) { (self.*handler)(sender); };
+            control->OnClick
+                = [&self, handler = c.OnClick](TObject* sender) { (self.*handler)(sender); };
     }
     ApplyTabOrder();
 
     if (layout.OnCreate)
         OnCreate = [&self, handler = layout.OnCreate](TObject* sender) { (self.*handler)(sender); };
     if (layout.OnClose)
-        OnClose = [&self, handler = layout.OnClose](TObject* sender, TCloseAction& action) {
-            (self.*handler)(sender, action);
-        };
+        OnClose = [&self, handler = layout.OnClose](
+                      TObject* sender, TCloseAction& action) { (self.*handler)(sender, action); };
 }

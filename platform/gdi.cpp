@@ -7,7 +7,7 @@
 namespace {
 int livePalettes = 0;
 int liveFonts = 0;
-} // namespace
+}  // namespace
 
 struct PaletteObject {
     PaletteObject() { ++livePalettes; }
@@ -66,8 +66,14 @@ int GetObject(HFONT font, int bufferSize, void* buffer)
     return sizeof(LOGFONT);
 }
 
-int LivePaletteCount() { return livePalettes; }
-int LiveFontCount() { return liveFonts; }
+int LivePaletteCount()
+{
+    return livePalettes;
+}
+int LiveFontCount()
+{
+    return liveFonts;
+}
 
 const uint32_t* PaletteColours(HPALETTE palette)
 {

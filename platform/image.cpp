@@ -23,7 +23,7 @@ protected:
 private:
     const QImage* FPicture;
 };
-} // namespace
+}  // namespace
 
 TImage::TImage(TComponent* owner) : TControl(owner, new ImageWidget(&FPicture))
 {

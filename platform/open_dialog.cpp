@@ -32,13 +32,24 @@ QWidget* ParentWidget(TComponent* owner)
             return control->Widget()->window();
     return nullptr;
 }
-} // namespace
+}  // namespace
 
-void SetDialogsStartInCurrentDirectory(bool on) { startInCurrentDirectory = on; }
-bool DialogsStartInCurrentDirectory() { return startInCurrentDirectory; }
-QFileDialog* ActiveOpenDialog() { return activeDialog; }
+void SetDialogsStartInCurrentDirectory(bool on)
+{
+    startInCurrentDirectory = on;
+}
+bool DialogsStartInCurrentDirectory()
+{
+    return startInCurrentDirectory;
+}
+QFileDialog* ActiveOpenDialog()
+{
+    return activeDialog;
+}
 
-TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
+TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner)
+{
+}
 TOpenDialog::~TOpenDialog() = default;
 
 bool TOpenDialog::Execute()

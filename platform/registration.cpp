@@ -8,7 +8,7 @@ std::map<std::string, std::vector<TComponentClass>>& Pages()
     static std::map<std::string, std::vector<TComponentClass>> pages;
     return pages;
 }
-} // namespace
+}  // namespace
 
 void RegisterComponents(const std::string& page, std::initializer_list<TComponentClass> classes)
 {

@@ -19,8 +19,7 @@ struct TComponentClass {
     bool operator==(const TComponentClass& other) const { return Create == other.Create; }
 };
 
-template <class T>
-TComponentClass ClassOf(const char* className)
+template <class T> TComponentClass ClassOf(const char* className)
 {
     return {className, [](TComponent* owner) -> TComponent* { return new T(owner); }};
 }

@@ -23,68 +23,87 @@
 
 namespace {
 
-uint8_t FadedByte(uint8_t b) { return (b & 0x1F) ? static_cast<uint8_t>(b - 1) : 0; }
+uint8_t FadedByte(uint8_t b)
+{
+    return (b & 0x1F) ? static_cast<uint8_t>(b - 1) : 0;
+}
 
 }  // namespace
 
-void FadeBytesPortable(uint8_t* first, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) first[i] = FadedByte(first[i]);
+void FadeBytesPortable(uint8_t* first, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        first[i] = FadedByte(first[i]);
 }
 
 #ifdef XIMAGE3_HAVE_AVX2_KERNEL
 
 namespace {
 
-__attribute__((target("avx2"))) __m256i FadedVector(__m256i b) {
-  const __m256i intensity = _mm256_and_si256(b, _mm256_set1_epi8(0x1F));
-  const __m256i dark = _mm256_cmpeq_epi8(intensity, _mm256_setzero_si256());
-  const __m256i lowered = _mm256_sub_epi8(b, _mm256_set1_epi8(1));
-  return _mm256_andnot_si256(dark, lowered);
+__attribute__((target("avx2"))) __m256i FadedVector(__m256i b)
+{
+    const __m256i intensity = _mm256_and_si256(b, _mm256_set1_epi8(0x1F));
+    const __m256i dark = _mm256_cmpeq_epi8(intensity, _mm256_setzero_si256());
+    const __m256i lowered = _mm256_sub_epi8(b, _mm256_set1_epi8(1));
+    return _mm256_andnot_si256(dark, lowered);
 }
 
-__attribute__((target("avx2"))) void FadeVectorAt(uint8_t* p) {
-  auto* v = reinterpret_cast<__m256i*>(p);
-  _mm256_storeu_si256(v, FadedVector(_mm256_loadu_si256(v)));
+__attribute__((target("avx2"))) void FadeVectorAt(uint8_t* p)
+{
+    auto* v = reinterpret_cast<__m256i*>(p);
+    _mm256_storeu_si256(v, FadedVector(_mm256_loadu_si256(v)));
 }
 
 }  // namespace
 
 // Two vectors per step keep two loads in flight; the last few bytes go one
 // at a time (a vector overlapping bytes already faded would fade them twice).
-__attribute__((target("avx2"))) void FadeBytesAvx2(uint8_t* first, std::size_t count) {
-  std::size_t i = 0;
-  for (; i + 64 <= count; i += 64) {
-    FadeVectorAt(first + i);
-    FadeVectorAt(first + i + 32);
-  }
-  if (i + 32 <= count) {
-    FadeVectorAt(first + i);
-    i += 32;
-  }
-  FadeBytesPortable(first + i, count - i);
+__attribute__((target("avx2"))) void FadeBytesAvx2(uint8_t* first, std::size_t count)
+{
+    std::size_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        FadeVectorAt(first + i);
+        FadeVectorAt(first + i + 32);
+    }
+    if (i + 32 <= count) {
+        FadeVectorAt(first + i);
+        i += 32;
+    }
+    FadeBytesPortable(first + i, count - i);
 }
 
-bool CpuHasAvx2() { return __builtin_cpu_supports("avx2"); }
+bool CpuHasAvx2()
+{
+    return __builtin_cpu_supports("avx2");
+}
 
 #else
 
-void FadeBytesAvx2(uint8_t* first, std::size_t count) { FadeBytesPortable(first, count); }
+void FadeBytesAvx2(uint8_t* first, std::size_t count)
+{
+    FadeBytesPortable(first, count);
+}
 
-bool CpuHasAvx2() { return false; }
+bool CpuHasAvx2()
+{
+    return false;
+}
 
 #endif
 
 // The run is the first height x width bytes of the layer counted from the
 // start of row 0, straight across row ends; only the product matters. An
 // empty run writes nothing.
-void FadeBuffer(RowTable rows, uint32_t height, uint32_t width) {
-  assert(rows != nullptr);
-  const std::size_t count = std::size_t{height} * width;
-  if (count == 0) return;
-  if (CpuHasAvx2())
-    FadeBytesAvx2(rows[0], count);
-  else
-    FadeBytesPortable(rows[0], count);
+void FadeBuffer(RowTable rows, uint32_t height, uint32_t width)
+{
+    assert(rows != nullptr);
+    const std::size_t count = std::size_t{height} * width;
+    if (count == 0)
+        return;
+    if (CpuHasAvx2())
+        FadeBytesAvx2(rows[0], count);
+    else
+        FadeBytesPortable(rows[0], count);
 }
 
 // ---------------------------------------------------------------------------
@@ -92,81 +111,115 @@ void FadeBuffer(RowTable rows, uint32_t height, uint32_t width) {
 
 namespace {
 
-std::ptrdiff_t StrideOf(RowTable rows) { return rows[1] - rows[0]; }
+std::ptrdiff_t StrideOf(RowTable rows)
+{
+    return rows[1] - rows[0];
+}
 
-uint8_t LowByte(uint32_t value) { return static_cast<uint8_t>(value); }
+uint8_t LowByte(uint32_t value)
+{
+    return static_cast<uint8_t>(value);
+}
 
-void Store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, sizeof v); }
-void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
+void Store16(uint8_t* p, uint16_t v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+void Store32(uint8_t* p, uint32_t v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
 
-uint16_t Repeat16(uint8_t c) { return static_cast<uint16_t>(c * 0x0101u); }
-uint32_t Repeat32(uint8_t c) { return c * 0x01010101u; }
+uint16_t Repeat16(uint8_t c)
+{
+    return static_cast<uint16_t>(c * 0x0101u);
+}
+uint32_t Repeat32(uint8_t c)
+{
+    return c * 0x01010101u;
+}
 
 // One row of a square dot: 2, 3 or 4 bytes of colour c from p.
-void Row2(uint8_t* p, uint8_t c) { Store16(p, Repeat16(c)); }
-void Row3(uint8_t* p, uint8_t c) {
-  Store16(p, Repeat16(c));
-  p[2] = c;
+void Row2(uint8_t* p, uint8_t c)
+{
+    Store16(p, Repeat16(c));
 }
-void Row4(uint8_t* p, uint8_t c) { Store32(p, Repeat32(c)); }
+void Row3(uint8_t* p, uint8_t c)
+{
+    Store16(p, Repeat16(c));
+    p[2] = c;
+}
+void Row4(uint8_t* p, uint8_t c)
+{
+    Store32(p, Repeat32(c));
+}
 
 // One row of three different bytes: a 16-bit store of the first two, then the
 // third. The pair goes through a byte array, so it is right on any byte order.
-void Row3Of(uint8_t* p, uint8_t left, uint8_t middle, uint8_t right) {
-  const uint8_t pair[2] = {left, middle};
-  uint16_t word;
-  std::memcpy(&word, pair, sizeof word);
-  Store16(p, word);
-  p[2] = right;
+void Row3Of(uint8_t* p, uint8_t left, uint8_t middle, uint8_t right)
+{
+    const uint8_t pair[2] = {left, middle};
+    uint16_t word;
+    std::memcpy(&word, pair, sizeof word);
+    Store16(p, word);
+    p[2] = right;
 }
 
 template <void (*WriteRow)(uint8_t*, uint8_t)>
-void Square(RowTable rows, uint32_t x, uint32_t y, int side, uint8_t c) {
-  const std::ptrdiff_t stride = StrideOf(rows);
-  uint8_t* p = rows[y] + x;
-  for (int i = 0; i < side; ++i, p += stride) WriteRow(p, c);
+void Square(RowTable rows, uint32_t x, uint32_t y, int side, uint8_t c)
+{
+    const std::ptrdiff_t stride = StrideOf(rows);
+    uint8_t* p = rows[y] + x;
+    for (int i = 0; i < side; ++i, p += stride)
+        WriteRow(p, c);
 }
 
 }  // namespace
 
 // (x, y) is the bottom-left pixel of each square dot.
-void PlotSquare2(RowTable rows, uint32_t x, uint32_t y, uint32_t colour) {
-  Square<Row2>(rows, x, y, 2, LowByte(colour));
+void PlotSquare2(RowTable rows, uint32_t x, uint32_t y, uint32_t colour)
+{
+    Square<Row2>(rows, x, y, 2, LowByte(colour));
 }
 
-void PlotSquare3(RowTable rows, uint32_t x, uint32_t y, uint32_t colour) {
-  Square<Row3>(rows, x, y, 3, LowByte(colour));
+void PlotSquare3(RowTable rows, uint32_t x, uint32_t y, uint32_t colour)
+{
+    Square<Row3>(rows, x, y, 3, LowByte(colour));
 }
 
-void PlotSquare4(RowTable rows, uint32_t x, uint32_t y, uint32_t colour) {
-  Square<Row4>(rows, x, y, 4, LowByte(colour));
+void PlotSquare4(RowTable rows, uint32_t x, uint32_t y, uint32_t colour)
+{
+    Square<Row4>(rows, x, y, 4, LowByte(colour));
 }
 
 // The square first, then the core over it: the core colour wins in the core.
-void PlotSquare3Core(RowTable rows, uint32_t x, uint32_t y, uint32_t colour, uint32_t core) {
-  PlotSquare3(rows, x, y, colour);
-  rows[y][StrideOf(rows) + x + 1] = LowByte(core);
+void PlotSquare3Core(RowTable rows, uint32_t x, uint32_t y, uint32_t colour, uint32_t core)
+{
+    PlotSquare3(rows, x, y, colour);
+    rows[y][StrideOf(rows) + x + 1] = LowByte(core);
 }
 
-void PlotSquare4Core(RowTable rows, uint32_t x, uint32_t y, uint32_t colour, uint32_t core) {
-  PlotSquare4(rows, x, y, colour);
-  const std::ptrdiff_t stride = StrideOf(rows);
-  uint8_t* p = rows[y] + stride + x + 1;
-  Row2(p, LowByte(core));
-  Row2(p + stride, LowByte(core));
+void PlotSquare4Core(RowTable rows, uint32_t x, uint32_t y, uint32_t colour, uint32_t core)
+{
+    PlotSquare4(rows, x, y, colour);
+    const std::ptrdiff_t stride = StrideOf(rows);
+    uint8_t* p = rows[y] + stride + x + 1;
+    Row2(p, LowByte(core));
+    Row2(p + stride, LowByte(core));
 }
 
 // (x, y) is the middle of the dot's left column: it covers columns x to x + 2
 // and rows y - 1 to y + 1, centred on (x + 1, y). Edges are colour - 2 and
 // corners colour - 3, both modulo 256.
-void PlotGlow(RowTable rows, uint32_t x, uint32_t y, uint32_t colour) {
-  assert(y >= 1);
-  const uint8_t centre = LowByte(colour);
-  const uint8_t edge = static_cast<uint8_t>(centre - 2);
-  const uint8_t corner = static_cast<uint8_t>(centre - 3);
-  const std::ptrdiff_t stride = StrideOf(rows);
-  uint8_t* p = rows[y - 1] + x;
-  Row3Of(p, corner, edge, corner);
-  Row3Of(p + stride, edge, centre, edge);
-  Row3Of(p + 2 * stride, corner, edge, corner);
+void PlotGlow(RowTable rows, uint32_t x, uint32_t y, uint32_t colour)
+{
+    assert(y >= 1);
+    const uint8_t centre = LowByte(colour);
+    const uint8_t edge = static_cast<uint8_t>(centre - 2);
+    const uint8_t corner = static_cast<uint8_t>(centre - 3);
+    const std::ptrdiff_t stride = StrideOf(rows);
+    uint8_t* p = rows[y - 1] + x;
+    Row3Of(p, corner, edge, corner);
+    Row3Of(p + stride, edge, centre, edge);
+    Row3Of(p + 2 * stride, corner, edge, corner);
 }

@@ -33,42 +33,49 @@ namespace line_walk {
 // in, so where the exact line passes midway between two pixels the minor
 // coordinate has already moved toward the end point.
 class MinorFraction {
- public:
-  static constexpr unsigned kBits = 16;
-  static constexpr uint32_t kOne = uint32_t{1} << kBits;  // one pixel
-  static constexpr uint16_t kHalf = kOne / 2;             // the start, 0x8000
+public:
+    static constexpr unsigned kBits = 16;
+    static constexpr uint32_t kOne = uint32_t{1} << kBits;  // one pixel
+    static constexpr uint16_t kHalf = kOne / 2;             // the start, 0x8000
 
-  // minor < major < kOne, so the step fits in 16 bits and minor << kBits
-  // in 32. This is the line's only division.
-  MinorFraction(uint32_t minor, uint32_t major)
-      : step_(static_cast<uint16_t>((minor << kBits) / major)) {
-    assert(minor < major && major < kOne);
-  }
+    // minor < major < kOne, so the step fits in 16 bits and minor << kBits
+    // in 32. This is the line's only division.
+    MinorFraction(uint32_t minor, uint32_t major)
+        : step_(static_cast<uint16_t>((minor << kBits) / major))
+    {
+        assert(minor < major && major < kOne);
+    }
 
-  // Advances one pixel along the major axis. Returns true when the fraction
-  // carries, i.e. the minor coordinate moves one pixel too.
-  bool Advance() {
-    const uint16_t before = fraction_;
-    fraction_ = static_cast<uint16_t>(fraction_ + step_);
-    return fraction_ < before;
-  }
+    // Advances one pixel along the major axis. Returns true when the fraction
+    // carries, i.e. the minor coordinate moves one pixel too.
+    bool Advance()
+    {
+        const uint16_t before = fraction_;
+        fraction_ = static_cast<uint16_t>(fraction_ + step_);
+        return fraction_ < before;
+    }
 
- private:
-  uint16_t step_;
-  uint16_t fraction_ = kHalf;
+private:
+    uint16_t step_;
+    uint16_t fraction_ = kHalf;
 };
 
-inline ptrdiff_t RowStride(RowTable rows) { return rows[1] - rows[0]; }
+inline ptrdiff_t RowStride(RowTable rows)
+{
+    return rows[1] - rows[0];
+}
 
 // Horizontal, vertical and exact diagonal lines: every move adds the same
 // delta. kDiagonal tells the operation that each move changes both axes.
 template <bool kDiagonal, class Op>
-inline void WalkStraight(uint8_t* p, ptrdiff_t move, uint32_t count, Op& op) {
-  for (; count != 0; --count) {
-    op.Plot(p);
-    p += move;
-    if constexpr (kDiagonal) op.MovedBothAxes();
-  }
+inline void WalkStraight(uint8_t* p, ptrdiff_t move, uint32_t count, Op& op)
+{
+    for (; count != 0; --count) {
+        op.Plot(p);
+        p += move;
+        if constexpr (kDiagonal)
+            op.MovedBothAxes();
+    }
 }
 
 // The carries of a fraction walk follow the bits of the slope, a pattern no
@@ -88,15 +95,17 @@ inline void WalkStraight(uint8_t* p, ptrdiff_t move, uint32_t count, Op& op) {
 // count and branch are a good part of each position's cost.
 template <class Op>
 inline void WalkFraction(uint8_t* p, ptrdiff_t major_move, ptrdiff_t minor_move, uint32_t count,
-                         MinorFraction fraction, Op& op) {
-  const ptrdiff_t both_move = major_move + minor_move;
+    MinorFraction fraction, Op& op)
+{
+    const ptrdiff_t both_move = major_move + minor_move;
 #pragma GCC unroll 4
-  for (; count != 0; --count) {
-    op.Plot(p);
-    const bool carry = fraction.Advance();
-    p += LINE_WALK_UNPREDICTABLE(carry) ? both_move : major_move;
-    if (carry) op.MovedBothAxes();
-  }
+    for (; count != 0; --count) {
+        op.Plot(p);
+        const bool carry = fraction.Advance();
+        p += LINE_WALK_UNPREDICTABLE(carry) ? both_move : major_move;
+        if (carry)
+            op.MovedBothAxes();
+    }
 }
 
 // Visits the positions of the line from (x1, y1) to (x2, y2), start point
@@ -104,21 +113,26 @@ inline void WalkFraction(uint8_t* p, ptrdiff_t major_move, ptrdiff_t minor_move,
 // an axis runs backwards when its end coordinate is below its start
 // coordinate (compared as unsigned).
 template <class Op>
-inline void WalkLine(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, Op& op) {
-  const uint32_t dx = x2 < x1 ? x1 - x2 : x2 - x1;
-  const uint32_t dy = y2 < y1 ? y1 - y2 : y2 - y1;
-  assert(dx < MinorFraction::kOne && dy < MinorFraction::kOne);
+inline void WalkLine(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, Op& op)
+{
+    const uint32_t dx = x2 < x1 ? x1 - x2 : x2 - x1;
+    const uint32_t dy = y2 < y1 ? y1 - y2 : y2 - y1;
+    assert(dx < MinorFraction::kOne && dy < MinorFraction::kOne);
 
-  const ptrdiff_t stride = RowStride(rows);
-  const ptrdiff_t x_move = x2 < x1 ? -1 : 1;
-  const ptrdiff_t y_move = y2 < y1 ? -stride : stride;
-  uint8_t* const start = rows[y1] + x1;
+    const ptrdiff_t stride = RowStride(rows);
+    const ptrdiff_t x_move = x2 < x1 ? -1 : 1;
+    const ptrdiff_t y_move = y2 < y1 ? -stride : stride;
+    uint8_t* const start = rows[y1] + x1;
 
-  if (dx == 0) return WalkStraight<false>(start, y_move, dy, op);  // empty when dy == 0
-  if (dy == 0) return WalkStraight<false>(start, x_move, dx, op);
-  if (dy < dx) return WalkFraction(start, x_move, y_move, dx, MinorFraction(dy, dx), op);
-  if (dy == dx) return WalkStraight<true>(start, x_move + y_move, dx, op);
-  return WalkFraction(start, y_move, x_move, dy, MinorFraction(dx, dy), op);
+    if (dx == 0)
+        return WalkStraight<false>(start, y_move, dy, op);  // empty when dy == 0
+    if (dy == 0)
+        return WalkStraight<false>(start, x_move, dx, op);
+    if (dy < dx)
+        return WalkFraction(start, x_move, y_move, dx, MinorFraction(dy, dx), op);
+    if (dy == dx)
+        return WalkStraight<true>(start, x_move + y_move, dx, op);
+    return WalkFraction(start, y_move, x_move, dy, MinorFraction(dx, dy), op);
 }
 
 }  // namespace line_walk

@@ -19,51 +19,53 @@ using line_walk::WalkLine;
 
 // Most operations do not care how the walk moves.
 struct IgnoresMoves {
-  void MovedBothAxes() const {}
+    void MovedBothAxes() const {}
 };
 
 struct SetPixel : IgnoresMoves {
-  uint8_t value;
-  void Plot(uint8_t* p) const { *p = value; }
+    uint8_t value;
+    void Plot(uint8_t* p) const { *p = value; }
 };
 
 struct IncrementPixel : IgnoresMoves {
-  void Plot(uint8_t* p) const { *p = static_cast<uint8_t>(*p + 1); }
+    void Plot(uint8_t* p) const { *p = static_cast<uint8_t>(*p + 1); }
 };
 
 struct DecrementPixel : IgnoresMoves {
-  void Plot(uint8_t* p) const { *p = static_cast<uint8_t>(*p - 1); }
+    void Plot(uint8_t* p) const { *p = static_cast<uint8_t>(*p - 1); }
 };
 
 struct XorPixel : IgnoresMoves {
-  uint8_t mask;
-  void Plot(uint8_t* p) const { *p = *p ^ mask; }
+    uint8_t mask;
+    void Plot(uint8_t* p) const { *p = *p ^ mask; }
 };
 
 struct AddSaturated : IgnoresMoves {
-  uint8_t amount;
-  void Plot(uint8_t* p) const {
-    const unsigned sum = unsigned{*p} + amount;
-    *p = static_cast<uint8_t>(sum > 255 ? 255 : sum);
-  }
+    uint8_t amount;
+    void Plot(uint8_t* p) const
+    {
+        const unsigned sum = unsigned{*p} + amount;
+        *p = static_cast<uint8_t>(sum > 255 ? 255 : sum);
+    }
 };
 
 struct SubtractSaturated : IgnoresMoves {
-  uint8_t amount;
-  void Plot(uint8_t* p) const { *p = static_cast<uint8_t>(*p > amount ? *p - amount : 0); }
+    uint8_t amount;
+    void Plot(uint8_t* p) const { *p = static_cast<uint8_t>(*p > amount ? *p - amount : 0); }
 };
 
 // The 2 x 2 block anchored at the position: the pixel, the one to its right,
 // and the two in the row above (one stride further on).
 struct SetBlock2x2 : IgnoresMoves {
-  uint8_t value;
-  ptrdiff_t stride;
-  void Plot(uint8_t* p) const {
-    p[0] = value;
-    p[1] = value;
-    p[stride] = value;
-    p[stride + 1] = value;
-  }
+    uint8_t value;
+    ptrdiff_t stride;
+    void Plot(uint8_t* p) const
+    {
+        p[0] = value;
+        p[1] = value;
+        p[stride] = value;
+        p[stride + 1] = value;
+    }
 };
 
 // A 16-bit dash pattern, bit 0 governing the current pixel, rotated right
@@ -73,81 +75,99 @@ struct SetBlock2x2 : IgnoresMoves {
 // length at any slope. The move onto the (undrawn) end point counts as well,
 // so a figure drawn as several calls dashes exactly like one long call.
 class DashPattern {
- public:
-  static constexpr uint16_t kDiagonalExcess = 0x6A0A;  // (sqrt(2) - 1) * 65536, truncated
+public:
+    static constexpr uint16_t kDiagonalExcess = 0x6A0A;  // (sqrt(2) - 1) * 65536, truncated
 
-  DashPattern(uint8_t value, uint16_t pattern, uint16_t diagonal)
-      : value_(value), pattern_(pattern), diagonal_(diagonal) {}
+    DashPattern(uint8_t value, uint16_t pattern, uint16_t diagonal)
+        : value_(value), pattern_(pattern), diagonal_(diagonal)
+    {
+    }
 
-  void Plot(uint8_t* p) {
-    if (pattern_ & 1u) *p = value_;
-    pattern_ = std::rotr(pattern_, 1);
-  }
+    void Plot(uint8_t* p)
+    {
+        if (pattern_ & 1u)
+            *p = value_;
+        pattern_ = std::rotr(pattern_, 1);
+    }
 
-  void MovedBothAxes() {
-    const uint16_t before = diagonal_;
-    diagonal_ = static_cast<uint16_t>(diagonal_ + kDiagonalExcess);
-    if (diagonal_ < before) pattern_ = std::rotr(pattern_, 1);
-  }
+    void MovedBothAxes()
+    {
+        const uint16_t before = diagonal_;
+        diagonal_ = static_cast<uint16_t>(diagonal_ + kDiagonalExcess);
+        if (diagonal_ < before)
+            pattern_ = std::rotr(pattern_, 1);
+    }
 
-  uint16_t pattern() const { return pattern_; }
-  uint16_t diagonal() const { return diagonal_; }
+    uint16_t pattern() const { return pattern_; }
+    uint16_t diagonal() const { return diagonal_; }
 
- private:
-  uint8_t value_;
-  uint16_t pattern_;
-  uint16_t diagonal_;
+private:
+    uint8_t value_;
+    uint16_t pattern_;
+    uint16_t diagonal_;
 };
 
 template <class Op>
-void Draw(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, Op op) {
-  WalkLine(rows, x1, y1, x2, y2, op);
+void Draw(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, Op op)
+{
+    WalkLine(rows, x1, y1, x2, y2, op);
 }
 
-uint8_t LowByte(uint32_t value) { return static_cast<uint8_t>(value); }
+uint8_t LowByte(uint32_t value)
+{
+    return static_cast<uint8_t>(value);
+}
 
 }  // namespace
 
-void DrawLine(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t value) {
-  Draw(rows, x1, y1, x2, y2, SetPixel{{}, LowByte(value)});
+void DrawLine(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t value)
+{
+    Draw(rows, x1, y1, x2, y2, SetPixel{{}, LowByte(value)});
 }
 
-void DrawLineInc(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2) {
-  Draw(rows, x1, y1, x2, y2, IncrementPixel{});
+void DrawLineInc(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2)
+{
+    Draw(rows, x1, y1, x2, y2, IncrementPixel{});
 }
 
-void DrawLineDec(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2) {
-  Draw(rows, x1, y1, x2, y2, DecrementPixel{});
+void DrawLineDec(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2)
+{
+    Draw(rows, x1, y1, x2, y2, DecrementPixel{});
 }
 
-void DrawLineXor(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t mask) {
-  Draw(rows, x1, y1, x2, y2, XorPixel{{}, LowByte(mask)});
+void DrawLineXor(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t mask)
+{
+    Draw(rows, x1, y1, x2, y2, XorPixel{{}, LowByte(mask)});
 }
 
-void DrawLineAddSat(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2,
-                    uint32_t amount) {
-  Draw(rows, x1, y1, x2, y2, AddSaturated{{}, LowByte(amount)});
+void DrawLineAddSat(
+    RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t amount)
+{
+    Draw(rows, x1, y1, x2, y2, AddSaturated{{}, LowByte(amount)});
 }
 
-void DrawLineSubSat(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2,
-                    uint32_t amount) {
-  Draw(rows, x1, y1, x2, y2, SubtractSaturated{{}, LowByte(amount)});
+void DrawLineSubSat(
+    RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t amount)
+{
+    Draw(rows, x1, y1, x2, y2, SubtractSaturated{{}, LowByte(amount)});
 }
 
 // The block at each position reaches one column right and one row up, so
 // those must lie inside the layer too.
-void DrawLineThick(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2,
-                   uint32_t value) {
-  Draw(rows, x1, y1, x2, y2, SetBlock2x2{{}, LowByte(value), line_walk::RowStride(rows)});
+void DrawLineThick(
+    RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t value)
+{
+    Draw(rows, x1, y1, x2, y2, SetBlock2x2{{}, LowByte(value), line_walk::RowStride(rows)});
 }
 
 // *pattern and *diagonal are read once here and stored back once, also when
 // the line is empty, so consecutive calls continue one dash pattern.
 void DrawLineStyled(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2,
-                    uint32_t value, uint16_t* pattern, uint16_t* diagonal) {
-  assert(pattern != nullptr && diagonal != nullptr);
-  DashPattern dash(LowByte(value), *pattern, *diagonal);
-  WalkLine(rows, x1, y1, x2, y2, dash);
-  *pattern = dash.pattern();
-  *diagonal = dash.diagonal();
+    uint32_t value, uint16_t* pattern, uint16_t* diagonal)
+{
+    assert(pattern != nullptr && diagonal != nullptr);
+    DashPattern dash(LowByte(value), *pattern, *diagonal);
+    WalkLine(rows, x1, y1, x2, y2, dash);
+    *pattern = dash.pattern();
+    *diagonal = dash.diagonal();
 }

@@ -97,7 +97,7 @@ void ReadPaletteFile(const std::string& name, unsigned char* table)
         return;
     ReadUpTo(file.Get(), table, PaletteFileBytes);
 }
-} // namespace
+}  // namespace
 
 void TXImage3::LoadPalette()
 {

@@ -47,15 +47,18 @@ using RowTable = uint8_t**;
 // Both extents |x2 - x1| and |y2 - y1| must be below 65536; DrawLineThick
 // also touches the column right of and the row above the spanned rectangle.
 // ---------------------------------------------------------------------------
-void DrawLine      (RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t value);
-void DrawLineInc   (RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
-void DrawLineDec   (RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
-void DrawLineXor   (RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t mask);
-void DrawLineAddSat(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t amount);
-void DrawLineSubSat(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t amount);
-void DrawLineThick (RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t value);
-void DrawLineStyled(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t value,
-                    uint16_t* pattern, uint16_t* diagonal);
+void DrawLine(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t value);
+void DrawLineInc(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
+void DrawLineDec(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
+void DrawLineXor(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t mask);
+void DrawLineAddSat(
+    RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t amount);
+void DrawLineSubSat(
+    RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t amount);
+void DrawLineThick(
+    RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t value);
+void DrawLineStyled(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2,
+    uint32_t value, uint16_t* pattern, uint16_t* diagonal);
 
 // ---------------------------------------------------------------------------
 // Rectangles and fills (boxes.cpp)
@@ -79,11 +82,12 @@ void DrawLineStyled(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32
 //                 when y2 - y1 is 1, or when x2 - x1 is below 2: boxes two
 //                 rows high or two columns wide have no inside.
 // ---------------------------------------------------------------------------
-void FrameBox    (RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t colour);
-void FillBox     (RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t colour);
-void FillBoxFast (RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t colour);
+void FrameBox(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t colour);
+void FillBox(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t colour);
+void FillBoxFast(
+    RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t colour);
 void FrameFillBox(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2,
-                  uint32_t interior, uint32_t border);
+    uint32_t interior, uint32_t border);
 
 // ---------------------------------------------------------------------------
 // Dots and the persistence fade (dots_and_fade.cpp)
@@ -106,10 +110,10 @@ void FrameFillBox(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t
 //                     (x+1, y) colour, the four edge pixels colour - 2, the
 //                     four corners colour - 3, modulo 256.
 // ---------------------------------------------------------------------------
-void FadeBuffer     (RowTable rows, uint32_t height, uint32_t width);
-void PlotSquare2    (RowTable rows, uint32_t x, uint32_t y, uint32_t colour);
-void PlotSquare3    (RowTable rows, uint32_t x, uint32_t y, uint32_t colour);
-void PlotSquare4    (RowTable rows, uint32_t x, uint32_t y, uint32_t colour);
+void FadeBuffer(RowTable rows, uint32_t height, uint32_t width);
+void PlotSquare2(RowTable rows, uint32_t x, uint32_t y, uint32_t colour);
+void PlotSquare3(RowTable rows, uint32_t x, uint32_t y, uint32_t colour);
+void PlotSquare4(RowTable rows, uint32_t x, uint32_t y, uint32_t colour);
 void PlotSquare3Core(RowTable rows, uint32_t x, uint32_t y, uint32_t colour, uint32_t core);
 void PlotSquare4Core(RowTable rows, uint32_t x, uint32_t y, uint32_t colour, uint32_t core);
-void PlotGlow       (RowTable rows, uint32_t x, uint32_t y, uint32_t colour);
+void PlotGlow(RowTable rows, uint32_t x, uint32_t y, uint32_t colour);

@@ -19,11 +19,19 @@ constexpr int PlaceholderRows = 8;
 constexpr uint16_t LogPaletteVersion = 0x300;
 constexpr uint16_t PaletteSize = 256;
 
-int RoundUpToMultipleOf8(int n) { return (n + 7) & ~7; }
-int RoundUpToEven(int n) { return (n + 1) & ~1; }
-} // namespace
+int RoundUpToMultipleOf8(int n)
+{
+    return (n + 7) & ~7;
+}
+int RoundUpToEven(int n)
+{
+    return (n + 1) & ~1;
+}
+}  // namespace
 
-TXImage3::TXImage3(TComponent* owner) : TXImage3(owner, DefaultLayerCount) {}
+TXImage3::TXImage3(TComponent* owner) : TXImage3(owner, DefaultLayerCount)
+{
+}
 
 // Every member is already zero here (default member initialisers), so the
 // release routine can tell at any point what has been allocated: each
@@ -36,8 +44,8 @@ TXImage3::TXImage3(TComponent* owner, int layerCount) : TImage(owner)
     assert(layerCount >= 1);
     FLayerCount = layerCount;
     try {
-        FBitmaps = new TBitmap*[FLayerCount]{};
-        FLogPalettes = new LOGPALETTE*[FLayerCount]{};
+        FBitmaps = new TBitmap* [FLayerCount] {};
+        FLogPalettes = new LOGPALETTE* [FLayerCount] {};
         FRowTables = new RowTable[FLayerCount]{};
         for (int i = 0; i < FLayerCount; ++i)
             CreateLayer(i);
@@ -59,7 +67,7 @@ void TXImage3::CreateLayer(int layer)
 {
     FBitmaps[layer] = new TBitmap;
     FBitmaps[layer]->SetPixelFormat(pf8bit);
-    FRowTables[layer] = new uint8_t*[PlaceholderRows]{};
+    FRowTables[layer] = new uint8_t* [PlaceholderRows] {};
     FLogPalettes[layer] = new LOGPALETTE{};
     FLogPalettes[layer]->palVersion = LogPaletteVersion;
     FLogPalettes[layer]->palNumEntries = PaletteSize;

@@ -31,10 +31,17 @@ class QImage;
 
 // Readable values in failure messages. GoogleTest finds these by argument-
 // dependent lookup, so they live in Qt's namespace, the global one.
-inline void PrintTo(const QPoint& p, std::ostream* os) { *os << "(" << p.x() << ", " << p.y() << ")"; }
-inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << " x " << s.height(); }
-inline void PrintTo(const QRect& r, std::ostream* os) {
-  *os << r.width() << " x " << r.height() << " at (" << r.x() << ", " << r.y() << ")";
+inline void PrintTo(const QPoint& p, std::ostream* os)
+{
+    *os << "(" << p.x() << ", " << p.y() << ")";
+}
+inline void PrintTo(const QSize& s, std::ostream* os)
+{
+    *os << s.width() << " x " << s.height();
+}
+inline void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << r.width() << " x " << r.height() << " at (" << r.x() << ", " << r.y() << ")";
 }
 
 namespace e2e {
@@ -47,22 +54,22 @@ inline constexpr int kClientHeight = 469;
 
 // Outcome of one run of a command-line tool.
 struct ToolResult {
-  bool finished = false;  // false: it could not start or ran out of time
-  int exitCode = -1;
-  QString out;
-  QString err;
-  bool ok() const { return finished && exitCode == 0; }
-  QString describe() const;  // for failure messages
+    bool finished = false;  // false: it could not start or ran out of time
+    int exitCode = -1;
+    QString out;
+    QString err;
+    bool ok() const { return finished && exitCode == 0; }
+    QString describe() const;  // for failure messages
 };
 
 // Runs PROGRAM with ARGS to completion, killing it after TIMEOUT.
-ToolResult runTool(const QString& program, const QStringList& args,
-                   milliseconds timeout = milliseconds(10000));
+ToolResult runTool(
+    const QString& program, const QStringList& args, milliseconds timeout = milliseconds(10000));
 
 // Polls CONDITION every POLL until it holds or TIMEOUT has passed; returns
 // whether it held. Use it to wait for the screen to show something.
 bool waitUntil(const std::function<bool()>& condition, milliseconds timeout,
-               milliseconds poll = milliseconds(50));
+    milliseconds poll = milliseconds(50));
 
 // The program under test: the path in the environment variable
 // EYEDIAGRAM_EXE (set by CTest), empty when it is not set.
@@ -72,57 +79,57 @@ QString programPath();
 // still running when the object is destroyed is killed as a last resort and
 // the test fails: every test ends the program itself, through its window.
 class Program {
- public:
-  Program() = default;
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-  ~Program();
+public:
+    Program() = default;
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    ~Program();
 
-  // Starts programPath() on the xcb platform and waits until its window,
-  // titled exactly kWindowTitle, is shown, managed by the window manager,
-  // and has stopped moving. Fails at once if the program exits first.
-  testing::AssertionResult launch(milliseconds timeout = milliseconds(20000));
+    // Starts programPath() on the xcb platform and waits until its window,
+    // titled exactly kWindowTitle, is shown, managed by the window manager,
+    // and has stopped moving. Fails at once if the program exits first.
+    testing::AssertionResult launch(milliseconds timeout = milliseconds(20000));
 
-  qint64 pid() const { return process_.processId(); }
-  unsigned long window() const { return window_; }  // X window id, 0 before launch
-  bool isRunning() const;
+    qint64 pid() const { return process_.processId(); }
+    unsigned long window() const { return window_; }  // X window id, 0 before launch
+    bool isRunning() const;
 
-  // The client area in root coordinates, read afresh from the X server.
-  // Records a failure and returns an empty rectangle when it cannot be read.
-  QRect clientRect() const;
+    // The client area in root coordinates, read afresh from the X server.
+    // Records a failure and returns an empty rectangle when it cannot be read.
+    QRect clientRect() const;
 
-  // Screenshot of the client area as it is on the screen now, Format_RGB32,
-  // in client coordinates. Null (and a recorded failure) when it cannot be
-  // taken.
-  QImage grabClient() const;
+    // Screenshot of the client area as it is on the screen now, Format_RGB32,
+    // in client coordinates. Null (and a recorded failure) when it cannot be
+    // taken.
+    QImage grabClient() const;
 
-  // Activates the window and types KEYS, each an xdotool key name or chord
-  // ("alt+r", "Tab", "space"), one after the other.
-  testing::AssertionResult pressKeys(const QStringList& keys);
+    // Activates the window and types KEYS, each an xdotool key name or chord
+    // ("alt+r", "Tab", "space"), one after the other.
+    testing::AssertionResult pressKeys(const QStringList& keys);
 
-  // Moves the pointer to client point AT and clicks mouse BUTTON (1 is the
-  // left button).
-  testing::AssertionResult clickAt(QPoint at, int button = 1);
+    // Moves the pointer to client point AT and clicks mouse BUTTON (1 is the
+    // left button).
+    testing::AssertionResult clickAt(QPoint at, int button = 1);
 
-  // Asks the window manager to close the window, as its close button would.
-  // Fails if the program has already gone or its window is not managed.
-  testing::AssertionResult closeViaWindowManager();
+    // Asks the window manager to close the window, as its close button would.
+    // Fails if the program has already gone or its window is not managed.
+    testing::AssertionResult closeViaWindowManager();
 
-  // Waits for the program to end.
-  testing::AssertionResult waitForExit(milliseconds timeout = milliseconds(10000));
+    // Waits for the program to end.
+    testing::AssertionResult waitForExit(milliseconds timeout = milliseconds(10000));
 
-  // The program ended normally (no crash) with exit status 0.
-  testing::AssertionResult exitedCleanly() const;
+    // The program ended normally (no crash) with exit status 0.
+    testing::AssertionResult exitedCleanly() const;
 
- private:
-  testing::AssertionResult findWindow(milliseconds timeout);
-  testing::AssertionResult waitForSettledWindow(milliseconds timeout);
-  bool isManaged() const;
-  QString windowHex() const;
+private:
+    testing::AssertionResult findWindow(milliseconds timeout);
+    testing::AssertionResult waitForSettledWindow(milliseconds timeout);
+    bool isManaged() const;
+    QString windowHex() const;
 
-  // Mutable: asking whether the process still runs may reap it.
-  mutable QProcess process_;
-  unsigned long window_ = 0;
+    // Mutable: asking whether the process still runs may reap it.
+    mutable QProcess process_;
+    unsigned long window_ = 0;
 };
 
 }  // namespace e2e

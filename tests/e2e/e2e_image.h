@@ -31,8 +31,8 @@ int countPixelsWhere(const QImage& image, const QRect& rect, const std::function
 
 // Where two images of the same size differ.
 struct ImageDiff {
-  int count = 0;  // pixels that differ; -1 when the sizes differ
-  QRect bounds;   // smallest rectangle holding them, empty when none do
+    int count = 0;  // pixels that differ; -1 when the sizes differ
+    QRect bounds;   // smallest rectangle holding them, empty when none do
 };
 ImageDiff compareImages(const QImage& a, const QImage& b);
 

@@ -20,11 +20,16 @@ inline constexpr QRgb kFrameGreen = qRgb(0, 255, 0);
 inline constexpr QRgb kMarkerGreen = qRgb(0, 128, 0);
 
 // Picture point (x, y) on the screen, in client coordinates.
-constexpr QPoint pictureToClient(int x, int y) { return {kPicture.left() + x, kPicture.bottom() - y}; }
+constexpr QPoint pictureToClient(int x, int y)
+{
+    return {kPicture.left() + x, kPicture.bottom() - y};
+}
 
 // A trace at some step of its fade: (0, 8i, 8i) for i = 1 to 31.
-constexpr bool isTraceColour(QRgb c) {
-  return qRed(c) == 0 && qGreen(c) == qBlue(c) && qGreen(c) > 0 && qGreen(c) % 8 == 0 && qGreen(c) <= 248;
+constexpr bool isTraceColour(QRgb c)
+{
+    return qRed(c) == 0 && qGreen(c) == qBlue(c) && qGreen(c) > 0 && qGreen(c) % 8 == 0
+        && qGreen(c) <= 248;
 }
 
 }  // namespace e2e

@@ -7,13 +7,14 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-    std::fputs("No DISPLAY: run this through tests/e2e/run_in_xvfb.sh\n", stderr);
-    return 1;
-  }
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  QGuiApplication application(argc, argv);
-  return RUN_ALL_TESTS();
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fputs("No DISPLAY: run this through tests/e2e/run_in_xvfb.sh\n", stderr);
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication application(argc, argv);
+    return RUN_ALL_TESTS();
 }

@@ -36,215 +36,252 @@ constexpr int kAxisX = 40;
 constexpr int kAxisTop = 80;
 constexpr int kAxisBottom = 359;
 
-QImage picture(const QImage& client) { return client.copy(e2e::kPicture); }
+QImage picture(const QImage& client)
+{
+    return client.copy(e2e::kPicture);
+}
 
-int tracePixels(const QImage& image, const QRect& rect) {
-  return e2e::countPixelsWhere(image, rect, e2e::isTraceColour);
+int tracePixels(const QImage& image, const QRect& rect)
+{
+    return e2e::countPixelsWhere(image, rect, e2e::isTraceColour);
 }
 
 // Number of different trace intensities inside the picture.
-int traceLevels(const QImage& image) {
-  int levels = 0;
-  for (int i = 1; i <= 31; ++i) levels += e2e::countPixels(image, kInside, qRgb(0, 8 * i, 8 * i)) > 0;
-  return levels;
+int traceLevels(const QImage& image)
+{
+    int levels = 0;
+    for (int i = 1; i <= 31; ++i)
+        levels += e2e::countPixels(image, kInside, qRgb(0, 8 * i, 8 * i)) > 0;
+    return levels;
 }
 
 class E2eAnimation : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(app.launch());
-    ASSERT_TRUE(e2e::waitUntil([&] { return isBlackPicture(app.grabClient()); }, kReaction, milliseconds(200)))
-        << "the picture never showed black before the animation";
-  }
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.launch());
+        ASSERT_TRUE(e2e::waitUntil(
+            [&] { return isBlackPicture(app.grabClient()); }, kReaction, milliseconds(200)))
+            << "the picture never showed black before the animation";
+    }
 
-  void TearDown() override {
-    if (!app.isRunning()) return;
-    ASSERT_TRUE(app.closeViaWindowManager());
-    ASSERT_TRUE(app.waitForExit());
-    EXPECT_TRUE(app.exitedCleanly());
-  }
+    void TearDown() override
+    {
+        if (!app.isRunning())
+            return;
+        ASSERT_TRUE(app.closeViaWindowManager());
+        ASSERT_TRUE(app.waitForExit());
+        EXPECT_TRUE(app.exitedCleanly());
+    }
 
-  static bool isBlackPicture(const QImage& shot) {
-    return !shot.isNull() &&
-           e2e::countPixels(shot, e2e::kPicture, e2e::kBlack) == e2e::kPicture.width() * e2e::kPicture.height();
-  }
+    static bool isBlackPicture(const QImage& shot)
+    {
+        return !shot.isNull()
+            && e2e::countPixels(shot, e2e::kPicture, e2e::kBlack)
+            == e2e::kPicture.width() * e2e::kPicture.height();
+    }
 
-  // Two screenshots of the picture taken one after the other differ.
-  bool pictureChanges() {
-    const QImage first = picture(app.grabClient());
-    const QImage second = picture(app.grabClient());
-    return !first.isNull() && e2e::compareImages(first, second).count > 0;
-  }
+    // Two screenshots of the picture taken one after the other differ.
+    bool pictureChanges()
+    {
+        const QImage first = picture(app.grabClient());
+        const QImage second = picture(app.grabClient());
+        return !first.isNull() && e2e::compareImages(first, second).count > 0;
+    }
 
-  testing::AssertionResult animates() {
-    if (e2e::waitUntil([&] { return pictureChanges(); }, kReaction, milliseconds(20)))
-      return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "the picture did not change within " << kReaction.count() << " ms";
-  }
+    testing::AssertionResult animates()
+    {
+        if (e2e::waitUntil([&] { return pictureChanges(); }, kReaction, milliseconds(20)))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+            << "the picture did not change within " << kReaction.count() << " ms";
+    }
 
-  // Two screenshots kStillInterval apart are the same; waits for that to
-  // happen, since the program may finish the frame it is drawing.
-  testing::AssertionResult holdsStill() {
-    int changed = 0;
-    const bool still = e2e::waitUntil(
-        [&] {
-          const QImage first = picture(app.grabClient());
-          QThread::msleep(static_cast<unsigned long>(kStillInterval.count()));
-          changed = e2e::compareImages(first, picture(app.grabClient())).count;
-          return changed == 0;
-        },
-        kReaction, milliseconds(0));
-    if (still) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "the picture kept changing (" << changed << " pixels in "
-                                       << kStillInterval.count() << " ms)";
-  }
+    // Two screenshots kStillInterval apart are the same; waits for that to
+    // happen, since the program may finish the frame it is drawing.
+    testing::AssertionResult holdsStill()
+    {
+        int changed = 0;
+        const bool still = e2e::waitUntil(
+            [&] {
+                const QImage first = picture(app.grabClient());
+                QThread::msleep(static_cast<unsigned long>(kStillInterval.count()));
+                changed = e2e::compareImages(first, picture(app.grabClient())).count;
+                return changed == 0;
+            },
+            kReaction, milliseconds(0));
+        if (still)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the picture kept changing (" << changed
+                                           << " pixels in " << kStillInterval.count() << " ms)";
+    }
 
-  // A screenshot once trace pixels have appeared.
-  QImage shotWithTraces() {
-    QImage shot;
-    e2e::waitUntil(
-        [&] {
-          shot = app.grabClient();
-          return !shot.isNull() && tracePixels(shot, kInside) > 0;
-        },
-        kReaction);
-    return shot;
-  }
+    // A screenshot once trace pixels have appeared.
+    QImage shotWithTraces()
+    {
+        QImage shot;
+        e2e::waitUntil(
+            [&] {
+                shot = app.grabClient();
+                return !shot.isNull() && tracePixels(shot, kInside) > 0;
+            },
+            kReaction);
+        return shot;
+    }
 
-  e2e::Program app;
+    e2e::Program app;
 };
 
-void expectEyeDiagram(const QImage& shot) {
-  ASSERT_EQ(shot.size(), QSize(e2e::kClientWidth, e2e::kClientHeight));
-  EXPECT_GT(tracePixels(shot, kInside), 0);
-  const QRect above(kInside.left(), kInside.top(), kInside.width(), kTraceTop - kInside.top());
-  const QRect below(kInside.left(), kTraceBottom + 1, kInside.width(), kInside.bottom() - kTraceBottom);
-  EXPECT_EQ(tracePixels(shot, above), 0) << "trace pixels above client row " << kTraceTop;
-  EXPECT_EQ(tracePixels(shot, below), 0) << "trace pixels below client row " << kTraceBottom;
-  EXPECT_EQ(tracePixels(shot, shot.rect()) - tracePixels(shot, kInside), 0) << "trace pixels outside the picture";
+void expectEyeDiagram(const QImage& shot)
+{
+    ASSERT_EQ(shot.size(), QSize(e2e::kClientWidth, e2e::kClientHeight));
+    EXPECT_GT(tracePixels(shot, kInside), 0);
+    const QRect above(kInside.left(), kInside.top(), kInside.width(), kTraceTop - kInside.top());
+    const QRect below(
+        kInside.left(), kTraceBottom + 1, kInside.width(), kInside.bottom() - kTraceBottom);
+    EXPECT_EQ(tracePixels(shot, above), 0) << "trace pixels above client row " << kTraceTop;
+    EXPECT_EQ(tracePixels(shot, below), 0) << "trace pixels below client row " << kTraceBottom;
+    EXPECT_EQ(tracePixels(shot, shot.rect()) - tracePixels(shot, kInside), 0)
+        << "trace pixels outside the picture";
 
-  const QRect& p = e2e::kPicture;
-  for (const QRect& edge : {QRect(p.left(), p.top(), p.width(), 1), QRect(p.left(), p.bottom(), p.width(), 1),
-                            QRect(p.left(), p.top(), 1, p.height()), QRect(p.right(), p.top(), 1, p.height())})
-    EXPECT_EQ(e2e::countPixels(shot, edge, e2e::kFrameGreen), edge.width() * edge.height())
-        << "frame edge at (" << edge.x() << ", " << edge.y() << ")";
+    const QRect& p = e2e::kPicture;
+    for (const QRect& edge :
+        {QRect(p.left(), p.top(), p.width(), 1), QRect(p.left(), p.bottom(), p.width(), 1),
+            QRect(p.left(), p.top(), 1, p.height()), QRect(p.right(), p.top(), 1, p.height())})
+        EXPECT_EQ(e2e::countPixels(shot, edge, e2e::kFrameGreen), edge.width() * edge.height())
+            << "frame edge at (" << edge.x() << ", " << edge.y() << ")";
 
-  // Plus-shaped markers on the decision thresholds of both sampling instants.
-  for (const int xc : {125, 375}) {
-    for (const int yc : {300, 260, 220, 180, 140, 100}) {
-      const QPoint c = e2e::pictureToClient(xc, yc);
-      SCOPED_TRACE(testing::Message() << "marker at picture (" << xc << ", " << yc << ")");
-      EXPECT_EQ(e2e::countPixels(shot, QRect(c.x() - 9, c.y(), 19, 1), e2e::kMarkerGreen), 19);
-      EXPECT_EQ(e2e::countPixels(shot, QRect(c.x(), c.y() - 9, 1, 19), e2e::kMarkerGreen), 19);
+    // Plus-shaped markers on the decision thresholds of both sampling instants.
+    for (const int xc : {125, 375}) {
+        for (const int yc : {300, 260, 220, 180, 140, 100}) {
+            const QPoint c = e2e::pictureToClient(xc, yc);
+            SCOPED_TRACE(testing::Message() << "marker at picture (" << xc << ", " << yc << ")");
+            EXPECT_EQ(
+                e2e::countPixels(shot, QRect(c.x() - 9, c.y(), 19, 1), e2e::kMarkerGreen), 19);
+            EXPECT_EQ(
+                e2e::countPixels(shot, QRect(c.x(), c.y() - 9, 1, 19), e2e::kMarkerGreen), 19);
+        }
     }
-  }
 }
 
-void expectAxis(const QImage& shot) {
-  ASSERT_EQ(shot.size(), QSize(e2e::kClientWidth, e2e::kClientHeight));
-  const QRgb background = shot.pixel(0, 0) & 0xffffff;
-  ASSERT_NE(background, e2e::kBlack);
+void expectAxis(const QImage& shot)
+{
+    ASSERT_EQ(shot.size(), QSize(e2e::kClientWidth, e2e::kClientHeight));
+    const QRgb background = shot.pixel(0, 0) & 0xffffff;
+    ASSERT_NE(background, e2e::kBlack);
 
-  EXPECT_EQ(e2e::countPixels(shot, QRect(kAxisX, kAxisTop, 1, kAxisBottom - kAxisTop + 1), e2e::kBlack),
-            kAxisBottom - kAxisTop + 1)
-      << "axis line";
-  EXPECT_EQ(shot.pixel(kAxisX, kAxisTop - 1) & 0xffffff, background) << "axis line too long at the top";
-  EXPECT_EQ(shot.pixel(kAxisX, kAxisBottom + 2) & 0xffffff, background) << "axis line too long at the bottom";
-  for (int i = 0; i <= 14; ++i)
-    EXPECT_EQ(e2e::countPixels(shot, QRect(32, kAxisTop + 20 * i, 9, 1), e2e::kBlack), 9) << "long tick " << i;
-  for (int i = 0; i <= 27; ++i)
-    EXPECT_EQ(e2e::countPixels(shot, QRect(36, kAxisTop + 10 * i, 5, 1), e2e::kBlack), 5) << "short tick " << i;
-  // Right of the axis, up to the picture, nothing is drawn.
-  const QRect gap(kAxisX + 1, 0, e2e::kPicture.left() - kAxisX - 1, shot.height());
-  EXPECT_EQ(e2e::countPixels(shot, gap, background), gap.width() * gap.height());
+    EXPECT_EQ(
+        e2e::countPixels(shot, QRect(kAxisX, kAxisTop, 1, kAxisBottom - kAxisTop + 1), e2e::kBlack),
+        kAxisBottom - kAxisTop + 1)
+        << "axis line";
+    EXPECT_EQ(shot.pixel(kAxisX, kAxisTop - 1) & 0xffffff, background)
+        << "axis line too long at the top";
+    EXPECT_EQ(shot.pixel(kAxisX, kAxisBottom + 2) & 0xffffff, background)
+        << "axis line too long at the bottom";
+    for (int i = 0; i <= 14; ++i)
+        EXPECT_EQ(e2e::countPixels(shot, QRect(32, kAxisTop + 20 * i, 9, 1), e2e::kBlack), 9)
+            << "long tick " << i;
+    for (int i = 0; i <= 27; ++i)
+        EXPECT_EQ(e2e::countPixels(shot, QRect(36, kAxisTop + 10 * i, 5, 1), e2e::kBlack), 5)
+            << "short tick " << i;
+    // Right of the axis, up to the picture, nothing is drawn.
+    const QRect gap(kAxisX + 1, 0, e2e::kPicture.left() - kAxisX - 1, shot.height());
+    EXPECT_EQ(e2e::countPixels(shot, gap, background), gap.width() * gap.height());
 
-  // Labels: ink beside every long tick, from x 8; "0.0" starts further right
-  // than the signed labels.
-  auto ink = [&](const QRect& r) { return r.width() * r.height() - e2e::countPixels(shot, r, background); };
-  for (int i = 0; i <= 14; ++i) {
-    const int top = kAxisTop - 5 + 20 * i;
-    SCOPED_TRACE(testing::Message() << "label " << i << " at y " << top);
-    EXPECT_GT(ink(QRect(8, top, 24, 13)), 5);
-    if (i == 7)
-      EXPECT_EQ(ink(QRect(8, top, 5, 13)), 0);
-    else
-      EXPECT_GT(ink(QRect(8, top, 5, 13)), 0);
-  }
-  EXPECT_EQ(ink(QRect(0, 0, 8, shot.height())), 0) << "ink left of the labels";
-  EXPECT_EQ(ink(QRect(0, 0, kAxisX + 1, kAxisTop - 6)), 0) << "ink above the axis";
-  EXPECT_EQ(ink(QRect(0, kAxisBottom + 17, kAxisX + 1, shot.height() - kAxisBottom - 17)), 0)
-      << "ink below the axis";
+    // Labels: ink beside every long tick, from x 8; "0.0" starts further right
+    // than the signed labels.
+    auto ink = [&](const QRect& r) {
+        return r.width() * r.height() - e2e::countPixels(shot, r, background);
+    };
+    for (int i = 0; i <= 14; ++i) {
+        const int top = kAxisTop - 5 + 20 * i;
+        SCOPED_TRACE(testing::Message() << "label " << i << " at y " << top);
+        EXPECT_GT(ink(QRect(8, top, 24, 13)), 5);
+        if (i == 7)
+            EXPECT_EQ(ink(QRect(8, top, 5, 13)), 0);
+        else
+            EXPECT_GT(ink(QRect(8, top, 5, 13)), 0);
+    }
+    EXPECT_EQ(ink(QRect(0, 0, 8, shot.height())), 0) << "ink left of the labels";
+    EXPECT_EQ(ink(QRect(0, 0, kAxisX + 1, kAxisTop - 6)), 0) << "ink above the axis";
+    EXPECT_EQ(ink(QRect(0, kAxisBottom + 17, kAxisX + 1, shot.height() - kAxisBottom - 17)), 0)
+        << "ink below the axis";
 }
 
 // Saves the running eye diagram for the documentation, when asked to.
-void updateDocumentationScreenshot(const QImage& shot) {
-  if (qEnvironmentVariable("EYEDIAGRAM_UPDATE_SCREENSHOT") != QLatin1String("1")) return;
-  const QString docs = qEnvironmentVariable("E2E_DOCS_DIR");
-  ASSERT_FALSE(docs.isEmpty()) << "E2E_DOCS_DIR does not name the documentation folder";
-  EXPECT_TRUE(e2e::savePng(shot, QDir(docs).filePath(QStringLiteral("screenshot.png"))));
+void updateDocumentationScreenshot(const QImage& shot)
+{
+    if (qEnvironmentVariable("EYEDIAGRAM_UPDATE_SCREENSHOT") != QLatin1String("1"))
+        return;
+    const QString docs = qEnvironmentVariable("E2E_DOCS_DIR");
+    ASSERT_FALSE(docs.isEmpty()) << "E2E_DOCS_DIR does not name the documentation folder";
+    EXPECT_TRUE(e2e::savePng(shot, QDir(docs).filePath(QStringLiteral("screenshot.png"))));
 }
 
-TEST_F(E2eAnimation, RunsStopsRunsAgainAndEndsPromptlyWhenClosed) {
-  ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+r")}));
-  ASSERT_TRUE(animates());
+TEST_F(E2eAnimation, RunsStopsRunsAgainAndEndsPromptlyWhenClosed)
+{
+    ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+r")}));
+    ASSERT_TRUE(animates());
 
-  // Let the persistence build up before looking at the whole picture.
-  QThread::msleep(1500);
-  const QImage running = shotWithTraces();
-  ASSERT_FALSE(running.isNull());
-  EXPECT_TRUE(e2e::savePng(running, e2e::artifactPath(QStringLiteral("animation_running.png"))));
-  updateDocumentationScreenshot(running);
-  expectEyeDiagram(running);
-  expectAxis(running);
-  // Old traces fade step by step while new ones come in at full brightness.
-  EXPECT_GT(e2e::countPixels(running, kInside, qRgb(0, 248, 248)), 0);
-  EXPECT_GE(traceLevels(running), 8);
+    // Let the persistence build up before looking at the whole picture.
+    QThread::msleep(1500);
+    const QImage running = shotWithTraces();
+    ASSERT_FALSE(running.isNull());
+    EXPECT_TRUE(e2e::savePng(running, e2e::artifactPath(QStringLiteral("animation_running.png"))));
+    updateDocumentationScreenshot(running);
+    expectEyeDiagram(running);
+    expectAxis(running);
+    // Old traces fade step by step while new ones come in at full brightness.
+    EXPECT_GT(e2e::countPixels(running, kInside, qRgb(0, 248, 248)), 0);
+    EXPECT_GE(traceLevels(running), 8);
 
-  // Run while running starts over with a new signal inside the running
-  // loop; one Stop must still end everything.
-  ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+r"), QStringLiteral("alt+r")}));
-  ASSERT_TRUE(animates());
-  ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+s")}));
-  ASSERT_TRUE(holdsStill());
-  const QImage stopped = app.grabClient();
-  EXPECT_TRUE(e2e::savePng(stopped, e2e::artifactPath(QStringLiteral("animation_stopped.png"))));
-  // Stopping freezes the last frame; it does not clear it.
-  expectEyeDiagram(stopped);
-  expectAxis(stopped);
+    // Run while running starts over with a new signal inside the running
+    // loop; one Stop must still end everything.
+    ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+r"), QStringLiteral("alt+r")}));
+    ASSERT_TRUE(animates());
+    ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+s")}));
+    ASSERT_TRUE(holdsStill());
+    const QImage stopped = app.grabClient();
+    EXPECT_TRUE(e2e::savePng(stopped, e2e::artifactPath(QStringLiteral("animation_stopped.png"))));
+    // Stopping freezes the last frame; it does not clear it.
+    expectEyeDiagram(stopped);
+    expectAxis(stopped);
 
-  ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+r")}));
-  ASSERT_TRUE(animates());
-  expectEyeDiagram(shotWithTraces());
+    ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+r")}));
+    ASSERT_TRUE(animates());
+    expectEyeDiagram(shotWithTraces());
 
-  QElapsedTimer closing;
-  closing.start();
-  ASSERT_TRUE(app.closeViaWindowManager());
-  ASSERT_TRUE(app.waitForExit());
-  const qint64 took = closing.elapsed();
-  EXPECT_TRUE(app.exitedCleanly());
-  EXPECT_LT(took, 2000) << "ms from the close request to the end of the program";
-  std::printf("close request to exit: %lld ms\n", static_cast<long long>(took));
+    QElapsedTimer closing;
+    closing.start();
+    ASSERT_TRUE(app.closeViaWindowManager());
+    ASSERT_TRUE(app.waitForExit());
+    const qint64 took = closing.elapsed();
+    EXPECT_TRUE(app.exitedCleanly());
+    EXPECT_LT(took, 2000) << "ms from the close request to the end of the program";
+    std::printf("close request to exit: %lld ms\n", static_cast<long long>(took));
 }
 
-TEST_F(E2eAnimation, TabSpaceAndClicksWorkTheButtons) {
-  // The focus starts on "Run"; Tab moves it to "Stop", and Space on an idle
-  // "Stop" animates nothing but hands the focus back to "Run".
-  ASSERT_TRUE(app.pressKeys({QStringLiteral("Tab"), QStringLiteral("space")}));
-  EXPECT_FALSE(e2e::waitUntil([&] { return !isBlackPicture(app.grabClient()); }, milliseconds(1000), milliseconds(100)))
-      << "Space after one Tab started the animation";
+TEST_F(E2eAnimation, TabSpaceAndClicksWorkTheButtons)
+{
+    // The focus starts on "Run"; Tab moves it to "Stop", and Space on an idle
+    // "Stop" animates nothing but hands the focus back to "Run".
+    ASSERT_TRUE(app.pressKeys({QStringLiteral("Tab"), QStringLiteral("space")}));
+    EXPECT_FALSE(e2e::waitUntil(
+        [&] { return !isBlackPicture(app.grabClient()); }, milliseconds(1000), milliseconds(100)))
+        << "Space after one Tab started the animation";
 
-  ASSERT_TRUE(app.pressKeys({QStringLiteral("space")}));
-  ASSERT_TRUE(animates()) << "Space on \"Run\"";
+    ASSERT_TRUE(app.pressKeys({QStringLiteral("space")}));
+    ASSERT_TRUE(animates()) << "Space on \"Run\"";
 
-  // Running hands the focus to "Stop".
-  ASSERT_TRUE(app.pressKeys({QStringLiteral("space")}));
-  ASSERT_TRUE(holdsStill()) << "Space on \"Stop\"";
+    // Running hands the focus to "Stop".
+    ASSERT_TRUE(app.pressKeys({QStringLiteral("space")}));
+    ASSERT_TRUE(holdsStill()) << "Space on \"Stop\"";
 
-  // Stopping hands it back to "Run".
-  ASSERT_TRUE(app.pressKeys({QStringLiteral("space")}));
-  ASSERT_TRUE(animates()) << "Space on \"Run\" after a stop";
-  ASSERT_TRUE(app.clickAt(e2e::kStopButton.center()));
-  ASSERT_TRUE(holdsStill()) << "click on \"Stop\"";
+    // Stopping hands it back to "Run".
+    ASSERT_TRUE(app.pressKeys({QStringLiteral("space")}));
+    ASSERT_TRUE(animates()) << "Space on \"Run\" after a stop";
+    ASSERT_TRUE(app.clickAt(e2e::kStopButton.center()));
+    ASSERT_TRUE(holdsStill()) << "click on \"Stop\"";
 }
 
 }  // namespace
@@ -252,20 +289,20 @@ TEST_F(E2eAnimation, TabSpaceAndClicksWorkTheButtons) {
 // Alt+R held down: the keyboard repeats the press, each one reaching the
 // running loop as another Run. The program must keep animating, one Stop
 // must end it all, and it must still close cleanly.
-TEST_F(E2eAnimation, HeldRunKeyKeepsAnimatingAndOneStopEndsIt) {
-  ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+r")}));
-  ASSERT_TRUE(animates());
-  // 25 presses 150 ms apart, about the rate of a keyboard's auto-repeat
-  // once an accelerator's click has fired.
-  const e2e::ToolResult held =
-      e2e::runTool(QStringLiteral("xdotool"),
-                   {QStringLiteral("key"), QStringLiteral("--repeat"), QStringLiteral("25"),
-                    QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("alt+r")},
-                   milliseconds(30000));
-  ASSERT_TRUE(held.ok()) << qPrintable(held.describe());
-  ASSERT_TRUE(app.isRunning());
-  ASSERT_TRUE(animates());
-  ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+s")}));
-  ASSERT_TRUE(holdsStill());
-  expectEyeDiagram(app.grabClient());
+TEST_F(E2eAnimation, HeldRunKeyKeepsAnimatingAndOneStopEndsIt)
+{
+    ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+r")}));
+    ASSERT_TRUE(animates());
+    // 25 presses 150 ms apart, about the rate of a keyboard's auto-repeat
+    // once an accelerator's click has fired.
+    const e2e::ToolResult held = e2e::runTool(QStringLiteral("xdotool"),
+        {QStringLiteral("key"), QStringLiteral("--repeat"), QStringLiteral("25"),
+            QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("alt+r")},
+        milliseconds(30000));
+    ASSERT_TRUE(held.ok()) << qPrintable(held.describe());
+    ASSERT_TRUE(app.isRunning());
+    ASSERT_TRUE(animates());
+    ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+s")}));
+    ASSERT_TRUE(holdsStill());
+    expectEyeDiagram(app.grabClient());
 }

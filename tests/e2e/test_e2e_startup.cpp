@@ -7,18 +7,20 @@
 
 namespace {
 
-TEST(E2eStartup, ShowsItsWindowAndExitsWithZeroWhenTheWindowManagerClosesIt) {
-  e2e::Program app;
-  ASSERT_TRUE(app.launch());
+TEST(E2eStartup, ShowsItsWindowAndExitsWithZeroWhenTheWindowManagerClosesIt)
+{
+    e2e::Program app;
+    ASSERT_TRUE(app.launch());
 
-  const QRect client = app.clientRect();
-  EXPECT_EQ(client.size(), QSize(e2e::kClientWidth, e2e::kClientHeight));
-  EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(client))
-      << "client area at (" << client.x() << ", " << client.y() << ") is not wholly on the screen";
+    const QRect client = app.clientRect();
+    EXPECT_EQ(client.size(), QSize(e2e::kClientWidth, e2e::kClientHeight));
+    EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(client))
+        << "client area at (" << client.x() << ", " << client.y()
+        << ") is not wholly on the screen";
 
-  ASSERT_TRUE(app.closeViaWindowManager());
-  ASSERT_TRUE(app.waitForExit());
-  EXPECT_TRUE(app.exitedCleanly());
+    ASSERT_TRUE(app.closeViaWindowManager());
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_TRUE(app.exitedCleanly());
 }
 
 }  // namespace

@@ -14,118 +14,133 @@ namespace {
 using e2e::milliseconds;
 
 // xprop's report of PROPERTY on the program's window; empty if unreadable.
-QString windowProperty(const e2e::Program& app, const QString& property) {
-  const e2e::ToolResult result = e2e::runTool(
-      QStringLiteral("xprop"), {QStringLiteral("-id"), QStringLiteral("0x%1").arg(app.window(), 0, 16), property});
-  return result.ok() ? result.out : QString();
+QString windowProperty(const e2e::Program& app, const QString& property)
+{
+    const e2e::ToolResult result = e2e::runTool(QStringLiteral("xprop"),
+        {QStringLiteral("-id"), QStringLiteral("0x%1").arg(app.window(), 0, 16), property});
+    return result.ok() ? result.out : QString();
 }
 
 // "LABEL: W by H" from an xprop size-hints report, or an empty size.
-QSize sizeHint(const QString& hints, const QString& label) {
-  const QRegularExpression field(QStringLiteral("%1:\\s*(\\d+) by (\\d+)").arg(label));
-  const QRegularExpressionMatch match = field.match(hints);
-  return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
+QSize sizeHint(const QString& hints, const QString& label)
+{
+    const QRegularExpression field(QStringLiteral("%1:\\s*(\\d+) by (\\d+)").arg(label));
+    const QRegularExpressionMatch match = field.match(hints);
+    return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
 }
 
-int countOtherThan(const QImage& image, const QRect& rect, QRgb colour) {
-  return rect.width() * rect.height() - e2e::countPixels(image, rect, colour);
+int countOtherThan(const QImage& image, const QRect& rect, QRgb colour)
+{
+    return rect.width() * rect.height() - e2e::countPixels(image, rect, colour);
 }
 
 class E2eWindow : public testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(app.launch()); }
+protected:
+    void SetUp() override { ASSERT_TRUE(app.launch()); }
 
-  void TearDown() override {
-    if (!app.isRunning()) return;
-    ASSERT_TRUE(app.closeViaWindowManager());
-    ASSERT_TRUE(app.waitForExit());
-    EXPECT_TRUE(app.exitedCleanly());
-  }
+    void TearDown() override
+    {
+        if (!app.isRunning())
+            return;
+        ASSERT_TRUE(app.closeViaWindowManager());
+        ASSERT_TRUE(app.waitForExit());
+        EXPECT_TRUE(app.exitedCleanly());
+    }
 
-  e2e::Program app;
+    e2e::Program app;
 };
 
-TEST_F(E2eWindow, HasAFixedSizeThatTheWindowManagerWillNotChange) {
-  const QSize fixed(e2e::kClientWidth, e2e::kClientHeight);
-  const QString hints = windowProperty(app, QStringLiteral("WM_NORMAL_HINTS"));
-  EXPECT_EQ(sizeHint(hints, QStringLiteral("minimum size")), fixed) << qPrintable(hints);
-  EXPECT_EQ(sizeHint(hints, QStringLiteral("maximum size")), fixed) << qPrintable(hints);
+TEST_F(E2eWindow, HasAFixedSizeThatTheWindowManagerWillNotChange)
+{
+    const QSize fixed(e2e::kClientWidth, e2e::kClientHeight);
+    const QString hints = windowProperty(app, QStringLiteral("WM_NORMAL_HINTS"));
+    EXPECT_EQ(sizeHint(hints, QStringLiteral("minimum size")), fixed) << qPrintable(hints);
+    EXPECT_EQ(sizeHint(hints, QStringLiteral("maximum size")), fixed) << qPrintable(hints);
 
-  // The window manager publishes what it lets the user do with the window.
-  QString actions;
-  ASSERT_TRUE(e2e::waitUntil(
-      [&] {
-        actions = windowProperty(app, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
-        return actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"));
-      },
-      milliseconds(5000)))
-      << qPrintable(actions);
-  EXPECT_TRUE(actions.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE"))) << qPrintable(actions);
-  for (const char* forbidden :
-       {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
-    EXPECT_FALSE(actions.contains(QLatin1String(forbidden))) << qPrintable(actions);
+    // The window manager publishes what it lets the user do with the window.
+    QString actions;
+    ASSERT_TRUE(e2e::waitUntil(
+        [&] {
+            actions = windowProperty(app, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
+            return actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"));
+        },
+        milliseconds(5000)))
+        << qPrintable(actions);
+    EXPECT_TRUE(actions.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE"))) << qPrintable(actions);
+    for (const char* forbidden :
+        {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+        EXPECT_FALSE(actions.contains(QLatin1String(forbidden))) << qPrintable(actions);
 
-  // Ask anyway, as a pager or a keyboard shortcut would; nothing may change.
-  const QString id = QStringLiteral("0x%1").arg(app.window(), 0, 16);
-  ASSERT_TRUE(e2e::runTool(QStringLiteral("wmctrl"),
-                           {QStringLiteral("-i"), QStringLiteral("-r"), id, QStringLiteral("-b"),
-                            QStringLiteral("add,maximized_vert,maximized_horz")})
-                  .ok());
-  ASSERT_TRUE(e2e::runTool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-r"), id,
-                                                      QStringLiteral("-e"), QStringLiteral("0,-1,-1,800,600")})
-                  .ok());
-  QSize size = fixed;
-  EXPECT_FALSE(e2e::waitUntil(
-      [&] {
-        size = app.clientRect().size();
-        return size != fixed;
-      },
-      milliseconds(1500), milliseconds(100)))
-      << "the client area became " << size.width() << " x " << size.height();
+    // Ask anyway, as a pager or a keyboard shortcut would; nothing may change.
+    const QString id = QStringLiteral("0x%1").arg(app.window(), 0, 16);
+    ASSERT_TRUE(e2e::runTool(QStringLiteral("wmctrl"),
+        {QStringLiteral("-i"), QStringLiteral("-r"), id, QStringLiteral("-b"),
+            QStringLiteral("add,maximized_vert,maximized_horz")})
+                    .ok());
+    ASSERT_TRUE(e2e::runTool(QStringLiteral("wmctrl"),
+        {QStringLiteral("-i"), QStringLiteral("-r"), id, QStringLiteral("-e"),
+            QStringLiteral("0,-1,-1,800,600")})
+                    .ok());
+    QSize size = fixed;
+    EXPECT_FALSE(e2e::waitUntil(
+        [&] {
+            size = app.clientRect().size();
+            return size != fixed;
+        },
+        milliseconds(1500), milliseconds(100)))
+        << "the client area became " << size.width() << " x " << size.height();
 }
 
-TEST_F(E2eWindow, ShowsABlackPictureAndTwoButtonsOnAPlainBackground) {
-  // The first frames after mapping may still be the bare window; wait for
-  // the picture to be painted.
-  const int pictureArea = e2e::kPicture.width() * e2e::kPicture.height();
-  QImage shot;
-  e2e::waitUntil(
-      [&] {
-        shot = app.grabClient();
-        return !shot.isNull() && e2e::countPixels(shot, e2e::kPicture, e2e::kBlack) == pictureArea;
-      },
-      milliseconds(5000), milliseconds(200));
-  ASSERT_FALSE(shot.isNull());
-  EXPECT_TRUE(e2e::savePng(shot, e2e::artifactPath(QStringLiteral("window_at_startup.png"))));
-  ASSERT_EQ(shot.size(), QSize(e2e::kClientWidth, e2e::kClientHeight));
-  EXPECT_EQ(e2e::countPixels(shot, e2e::kPicture, e2e::kBlack), pictureArea) << "black picture pixels";
+TEST_F(E2eWindow, ShowsABlackPictureAndTwoButtonsOnAPlainBackground)
+{
+    // The first frames after mapping may still be the bare window; wait for
+    // the picture to be painted.
+    const int pictureArea = e2e::kPicture.width() * e2e::kPicture.height();
+    QImage shot;
+    e2e::waitUntil(
+        [&] {
+            shot = app.grabClient();
+            return !shot.isNull()
+                && e2e::countPixels(shot, e2e::kPicture, e2e::kBlack) == pictureArea;
+        },
+        milliseconds(5000), milliseconds(200));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(e2e::savePng(shot, e2e::artifactPath(QStringLiteral("window_at_startup.png"))));
+    ASSERT_EQ(shot.size(), QSize(e2e::kClientWidth, e2e::kClientHeight));
+    EXPECT_EQ(e2e::countPixels(shot, e2e::kPicture, e2e::kBlack), pictureArea)
+        << "black picture pixels";
 
-  const QRgb background = shot.pixel(0, 0) & 0xffffff;
-  ASSERT_NE(background, e2e::kBlack);
+    const QRgb background = shot.pixel(0, 0) & 0xffffff;
+    ASSERT_NE(background, e2e::kBlack);
 
-  // Blank out the picture and the buttons: all that is left, the axis strip
-  // to the left included, must be background.
-  QImage rest = shot.copy();
-  {
-    QPainter painter(&rest);
-    for (const QRect& r : {e2e::kPicture, e2e::kRunButton, e2e::kStopButton}) painter.fillRect(r, QColor(background));
-  }
-  const QRect all = rest.rect();
-  const int stray = countOtherThan(rest, all, background);
-  EXPECT_EQ(stray, 0) << "pixels of another colour than the background outside the picture and buttons";
+    // Blank out the picture and the buttons: all that is left, the axis strip
+    // to the left included, must be background.
+    QImage rest = shot.copy();
+    {
+        QPainter painter(&rest);
+        for (const QRect& r : {e2e::kPicture, e2e::kRunButton, e2e::kStopButton})
+            painter.fillRect(r, QColor(background));
+    }
+    const QRect all = rest.rect();
+    const int stray = countOtherThan(rest, all, background);
+    EXPECT_EQ(stray, 0)
+        << "pixels of another colour than the background outside the picture and buttons";
 
-  // Each button fills its rectangle: something of it shows along every one
-  // of its edges, and it is more than a thin outline.
-  for (const QRect& button : {e2e::kRunButton, e2e::kStopButton}) {
-    SCOPED_TRACE(testing::Message() << "button at (" << button.x() << ", " << button.y() << ")");
-    EXPECT_GT(countOtherThan(shot, button, background), button.width() * 2 + button.height() * 2);
-    for (const QRect& edge : {QRect(button.left() + 3, button.top(), button.width() - 6, 1),
-                              QRect(button.left() + 3, button.bottom(), button.width() - 6, 1),
-                              QRect(button.left(), button.top() + 3, 1, button.height() - 6),
-                              QRect(button.right(), button.top() + 3, 1, button.height() - 6)})
-      EXPECT_GT(countOtherThan(shot, edge, background), 0)
-          << "edge at (" << edge.x() << ", " << edge.y() << ") " << edge.width() << " x " << edge.height();
-  }
+    // Each button fills its rectangle: something of it shows along every one
+    // of its edges, and it is more than a thin outline.
+    for (const QRect& button : {e2e::kRunButton, e2e::kStopButton}) {
+        SCOPED_TRACE(
+            testing::Message() << "button at (" << button.x() << ", " << button.y() << ")");
+        EXPECT_GT(
+            countOtherThan(shot, button, background), button.width() * 2 + button.height() * 2);
+        for (const QRect& edge : {QRect(button.left() + 3, button.top(), button.width() - 6, 1),
+                 QRect(button.left() + 3, button.bottom(), button.width() - 6, 1),
+                 QRect(button.left(), button.top() + 3, 1, button.height() - 6),
+                 QRect(button.right(), button.top() + 3, 1, button.height() - 6)})
+            EXPECT_GT(countOtherThan(shot, edge, background), 0)
+                << "edge at (" << edge.x() << ", " << edge.y() << ") " << edge.width() << " x "
+                << edge.height();
+    }
 }
 
 }  // namespace

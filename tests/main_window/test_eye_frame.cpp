@@ -18,7 +18,10 @@
 
 namespace {
 
-constexpr uint32_t LcgStep(uint32_t s) { return s * 22695477u + 1u; }
+constexpr uint32_t LcgStep(uint32_t s)
+{
+    return s * 22695477u + 1u;
+}
 // Start-up discards one draw from the state 1.
 constexpr uint32_t StateAtEntry = LcgStep(1);
 
@@ -32,8 +35,7 @@ constexpr uint8_t GuardValue = 0xA5;
 // bottom row first, rows back to back.
 class Layer {
 public:
-    explicit Layer(uint8_t fill)
-        : FBlock(2 * GuardBytes + LayerWidth * LayerHeight, GuardValue)
+    explicit Layer(uint8_t fill) : FBlock(2 * GuardBytes + LayerWidth * LayerHeight, GuardValue)
     {
         for (int y = 0; y < LayerHeight; ++y) {
             FRows[y] = Pixels() + y * LayerWidth;
@@ -80,7 +82,8 @@ private:
 
 bool OnOutline(int x, int y)
 {
-    return x < PictureWidth && (x == 0 || x == PictureWidth - 1 || y == 0 || y == PictureHeight - 1);
+    return x < PictureWidth
+        && (x == 0 || x == PictureWidth - 1 || y == 0 || y == PictureHeight - 1);
 }
 
 // Plus-shaped markers at columns 125 and 375, rows 100, 140, ..., 300: a
@@ -90,7 +93,8 @@ bool OnMarker(int x, int y)
 {
     for (int xc : {125, 375})
         for (int yc = 100; yc <= 300; yc += 40)
-            if ((x == xc && y >= yc - 9 && y <= yc + 10) || (y == yc && x >= xc - 10 && x <= xc + 9))
+            if ((x == xc && y >= yc - 9 && y <= yc + 10)
+                || (y == yc && x >= xc - 10 && x <= xc + 9))
                 return true;
     return false;
 }
@@ -116,8 +120,8 @@ TEST(SampleRow, TruncatesTowardZeroInDoublePrecision)
         {std::nextafter(2.0f, 0.0f), 279, true},
         {2.0f, 280, false},
         {-1.0f, 160, false},
-        {0.0125f, 200, false},       // half a row up stays on row 200
-        {-0.0125f, 199, false},      // half a row down: 199.5 truncates to 199
+        {0.0125f, 200, false},   // half a row up stays on row 200
+        {-0.0125f, 199, false},  // half a row down: 199.5 truncates to 199
         {3.49f, 339, false},
         {-3.49f, 60, false},
     };
@@ -150,8 +154,8 @@ TEST_F(FirstWaveform, ReadableSamplesMapInsideThePictureAndNeedDoublePrecision)
 // column still lies on the end rows.
 TEST_F(FirstWaveform, FirstTraceOfTheFirstFrameFollowsTheWaveform)
 {
-    constexpr int Rows[21] = {268, 273, 276, 279, 280, 280, 278, 274, 269, 263, 255,
-                              245, 235, 224, 212, 200, 187, 175, 163, 153, 143};
+    constexpr int Rows[21] = {268, 273, 276, 279, 280, 280, 278, 274, 269, 263, 255, 245, 235, 224,
+        212, 200, 187, 175, 163, 153, 143};
     const uint32_t stateBefore = RandomState;
     Layer layer(0);
     DrawEyeFrame(layer.Rows());
@@ -239,4 +243,4 @@ TEST_F(FirstWaveform, TraceInkFadesOutOverThirtyTwoFades)
     EXPECT_TRUE(layer.GuardsIntact());
 }
 
-} // namespace
+}  // namespace

@@ -41,7 +41,7 @@ protected:
     static inline float pulseBefore = 0;
     static inline bool dialogOptionBefore = false;
 };
-} // namespace
+}  // namespace
 
 TEST_F(MainFormStartUp, WindowFollowsItsStoredLayout)
 {
@@ -70,7 +70,7 @@ TEST_F(MainFormStartUp, WindowFollowsItsStoredLayout)
         int left, top, tabOrder;
     };
     for (const Expected& e : {Expected{Form1->Button1, "Button1", "&Run", 168, 432, 0},
-                              Expected{Form1->Button2, "Button2", "&Stop", 360, 432, 1}}) {
+             Expected{Form1->Button2, "Button2", "&Stop", 360, 432, 1}}) {
         SCOPED_TRACE(e.name);
         ASSERT_NE(e.button, nullptr);
         EXPECT_EQ(e.button->Name, e.name);
@@ -83,7 +83,8 @@ TEST_F(MainFormStartUp, WindowFollowsItsStoredLayout)
         EXPECT_EQ(e.button->Height(), 25);
         EXPECT_EQ(e.button->TabOrder(), e.tabOrder);
     }
-    EXPECT_EQ(Form1->Button1->Widget()->nextInFocusChain(), Form1->Button2->Widget()) << "Tab: Run, then Stop";
+    EXPECT_EQ(Form1->Button1->Widget()->nextInFocusChain(), Form1->Button2->Widget())
+        << "Tab: Run, then Stop";
     ASSERT_NE(Form1->xmg, nullptr);
     EXPECT_EQ(Form1->xmg->Name, "xmg");
     EXPECT_EQ(Form1->xmg->Owner(), Form1);
@@ -100,7 +101,8 @@ TEST_F(MainFormStartUp, EntryTableHoldsTheEyeDiagramColoursAndLayersZeroAndOneSh
         const QRgb colour = qRgb(expected[i].peRed, expected[i].peGreen, expected[i].peBlue);
         EXPECT_EQ(PaletteColours(xmg.FBitmaps[0]->Palette())[i], colour);
         EXPECT_EQ(PaletteColours(xmg.FBitmaps[1]->Palette())[i], colour);
-        EXPECT_EQ(PaletteColours(xmg.FBitmaps[2]->Palette())[i], Black) << "layer 2 keeps its first palette";
+        EXPECT_EQ(PaletteColours(xmg.FBitmaps[2]->Palette())[i], Black)
+            << "layer 2 keeps its first palette";
     }
 }
 

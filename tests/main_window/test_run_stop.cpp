@@ -44,7 +44,7 @@ void CountAllocation()
     if (g_countAllocations && pthread_equal(pthread_self(), g_countingThread))
         ++g_allocations;
 }
-} // namespace
+}  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
 void* operator new(std::size_t n)
@@ -54,15 +54,24 @@ void* operator new(std::size_t n)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 // The sanitizer's own nothrow new must not meet the free() above.
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept
 {
     CountAllocation();
     return std::malloc(n ? n : 1);
 }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
 #else
 extern "C" {
 void* __libc_malloc(size_t);
@@ -102,7 +111,10 @@ long DrawsBetween(uint32_t from, uint32_t to)
     return -1;
 }
 
-long DrawsSince(uint32_t from) { return DrawsBetween(from, RandomState); }
+long DrawsSince(uint32_t from)
+{
+    return DrawsBetween(from, RandomState);
+}
 
 // A call dispatched with the pending events, after those already posted.
 void Later(std::function<void()> call)
@@ -116,10 +128,12 @@ void PostClick(TButton* button)
     QWidget* widget = button->Widget();
     const QPointF centre = QRectF(widget->rect()).center();
     const QPointF global = widget->mapToGlobal(centre);
-    QApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
-                                                    Qt::LeftButton, Qt::NoModifier));
-    QApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
-                                                    Qt::NoButton, Qt::NoModifier));
+    QApplication::postEvent(widget,
+        new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton,
+            Qt::NoModifier));
+    QApplication::postEvent(widget,
+        new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton,
+            Qt::NoModifier));
 }
 
 // A click dispatched right now, as from inside the event processing.
@@ -128,7 +142,10 @@ void ClickNow(TButton* button)
     static_cast<QAbstractButton*>(button->Widget())->click();
 }
 
-bool Dark(QRgb pixel) { return qGray(pixel) < 128; }
+bool Dark(QRgb pixel)
+{
+    return qGray(pixel) < 128;
+}
 
 // A window of its own per test; the application's main form is left alone.
 // An animation that never ends fails the test run instead of hanging it:
@@ -401,4 +418,4 @@ TEST_F(RunStop, RunDrawsTheAxisAndLabelsLeftOfThePicture)
     EXPECT_TRUE(redrawn);
 }
 
-} // namespace
+}  // namespace

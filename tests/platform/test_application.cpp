@@ -75,7 +75,7 @@ struct MessageBoxWatcher {
     QTimer timer;
     std::vector<std::string> texts;
 };
-} // namespace
+}  // namespace
 
 TEST(Application, LifeOfTheMainForm)
 {

@@ -16,7 +16,7 @@ HPALETTE MakePalette(uint8_t red)
     record.palPalEntry[1] = {red, 2, 3, 0};
     return CreatePalette(&record);
 }
-} // namespace
+}  // namespace
 
 TEST(Bitmap, RowsAreStoredBottomUpInOneBlockRoundedToFourBytes)
 {

@@ -48,7 +48,7 @@ HPALETTE GreyRamp()
         record.palPalEntry[i] = {uint8_t(i), uint8_t(i), uint8_t(255 - i), 0};
     return CreatePalette(&record);
 }
-} // namespace
+}  // namespace
 
 TEST(Canvas, LineToExcludesItsEndPointAndMovesThePen)
 {
@@ -58,9 +58,9 @@ TEST(Canvas, LineToExcludesItsEndPointAndMovesThePen)
     };
     const Case cases[] = {
         {{10, 5}, {10, 15}, 10},  // vertical
-        {{2, 3}, {12, 3}, 10},              // horizontal
-        {{12, 3}, {2, 3}, 10},              // backwards
-        {{2, 2}, {9, 9}, 7},                // diagonal
+        {{2, 3}, {12, 3}, 10},    // horizontal
+        {{12, 3}, {2, 3}, 10},    // backwards
+        {{2, 2}, {9, 9}, 7},      // diagonal
     };
     for (const Case& c : cases) {
         Picture picture;
@@ -161,7 +161,10 @@ TEST(Canvas, DrawCopiesThroughThePaletteClippedToThePicture)
     for (int row = 0; row < 4; ++row)
         for (int x = 0; x < 8; ++x)
             bitmap.ScanLine(row)[x] = uint8_t(row * 16 + x);
-    auto expected = [](int row, int x) { int v = row * 16 + x; return qRgb(v, v, 255 - v); };
+    auto expected = [](int row, int x) {
+        int v = row * 16 + x;
+        return qRgb(v, v, 255 - v);
+    };
 
     struct Case {
         int x, y;

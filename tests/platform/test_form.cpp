@@ -36,10 +36,24 @@ public:
 
 // Second comes first in the list, so the tab order must come from TabOrder.
 const TControlLayout<TTestForm> TestControls[] = {
-    {.Make = Field<&TTestForm::Second>, .Name = "Second", .Left = 110, .Top = 60, .Width = 75, .Height = 25,
-     .Caption = "&Stop", .TabOrder = 1, .OnClick = &TTestForm::SecondClick},
-    {.Make = Field<&TTestForm::First>, .Name = "First", .Left = 10, .Top = 60, .Width = 75, .Height = 25,
-     .Caption = "&Run", .TabOrder = 0, .OnClick = &TTestForm::FirstClick},
+    {.Make = Field<&TTestForm::Second>,
+        .Name = "Second",
+        .Left = 110,
+        .Top = 60,
+        .Width = 75,
+        .Height = 25,
+        .Caption = "&Stop",
+        .TabOrder = 1,
+        .OnClick = &TTestForm::SecondClick},
+    {.Make = Field<&TTestForm::First>,
+        .Name = "First",
+        .Left = 10,
+        .Top = 60,
+        .Width = 75,
+        .Height = 25,
+        .Caption = "&Run",
+        .TabOrder = 0,
+        .OnClick = &TTestForm::FirstClick},
 };
 
 const TFormLayout<TTestForm> TestLayout = {
@@ -74,8 +88,11 @@ std::unique_ptr<TTestForm> ShownForm()
     return form;
 }
 
-void WaitForClicks() { QTest::qWait(250); }  // accelerators animate their click
-} // namespace
+void WaitForClicks()
+{
+    QTest::qWait(250);
+}  // accelerators animate their click
+}  // namespace
 
 TEST(Form, LayoutGivesAFixedSizeWindowWithItsControls)
 {
@@ -83,7 +100,8 @@ TEST(Form, LayoutGivesAFixedSizeWindowWithItsControls)
     EXPECT_EQ(form.Caption(), "Layout test");
     EXPECT_EQ(form.ClientWidth(), 200);
     EXPECT_EQ(form.ClientHeight(), 100);
-    EXPECT_EQ(form.Widget()->minimumSize(), form.Widget()->maximumSize()) << "the user cannot resize it";
+    EXPECT_EQ(form.Widget()->minimumSize(), form.Widget()->maximumSize())
+        << "the user cannot resize it";
     const Qt::WindowFlags flags = form.Widget()->windowFlags();
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);

@@ -68,7 +68,7 @@ QStringList ListedFiles(QFileDialog* open)
         names << view->model()->index(row, 0, root).data().toString();
     return names;
 }
-} // namespace
+}  // namespace
 
 TEST(OpenDialog, ConfirmedNameComesBackAsAFullPathEvenIfMissing)
 {
@@ -91,7 +91,8 @@ TEST(OpenDialog, ConfirmedNameComesBackAsAFullPathEvenIfMissing)
     EXPECT_EQ(title, "Pick one");
     EXPECT_EQ(suggestion, "suggested.pal");
     EXPECT_EQ(start, QDir(folder.dir.path()).absolutePath()) << "starts in the current directory";
-    EXPECT_EQ(dialog.FileName, QDir(folder.dir.path()).absoluteFilePath("missing.pal").toStdString());
+    EXPECT_EQ(
+        dialog.FileName, QDir(folder.dir.path()).absoluteFilePath("missing.pal").toStdString());
     EXPECT_TRUE(listed.contains("a.pal")) << listed.join(",").toStdString();
     EXPECT_TRUE(listed.contains("B.PAL")) << "patterns match regardless of case";
     EXPECT_FALSE(listed.contains("c.txt"));
@@ -116,7 +117,7 @@ TEST(OpenDialog, SuggestedFullNameStartsInItsFolder)
     QString start;
     ExecuteWith(dialog, [&](QFileDialog* open) {
         start = open->directory().absolutePath();
-            TypeAndConfirm(open, "x.pal");
+        TypeAndConfirm(open, "x.pal");
     });
     EXPECT_EQ(start, QDir(other.path()).absolutePath());
     EXPECT_EQ(dialog.FileName, QDir(other.path()).absoluteFilePath("x.pal").toStdString());

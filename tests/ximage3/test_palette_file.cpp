@@ -109,13 +109,15 @@ QStringList ListedFiles(QFileDialog* open, const QString& expected)
     if (!view)
         return names;
     // A listing that never completes shows in the caller's expectations.
-    static_cast<void>(QTest::qWaitFor([&] {
-        names.clear();
-        const QModelIndex root = view->rootIndex();
-        for (int row = 0; row < view->model()->rowCount(root); ++row)
-            names << view->model()->index(row, 0, root).data().toString();
-        return names.contains(expected);
-    }, 3000));
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            names.clear();
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < view->model()->rowCount(root); ++row)
+                names << view->model()->index(row, 0, root).data().toString();
+            return names.contains(expected);
+        },
+        3000));
     return names;
 }
 
@@ -246,7 +248,13 @@ TEST_F(LoadPaletteTest, FirstDialogOffersColor1HereListsPalFilesAndCancelChanges
 // ---------------------------------------------------------------------------
 // One chosen file per case: what it is, and how many of its bytes land in the
 // table. Every confirmed name is remembered, readable or not.
-enum class Kind { File, Missing, Directory, Pipe, Unreadable };
+enum class Kind {
+    File,
+    Missing,
+    Directory,
+    Pipe,
+    Unreadable
+};
 
 struct FileCase {
     const char* name;
@@ -254,7 +262,10 @@ struct FileCase {
     Bytes content;
 };
 
-void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LoadPaletteFileTest : public LoadPaletteTest, public testing::WithParamInterface<FileCase> {};
 
@@ -307,16 +318,13 @@ TEST_P(LoadPaletteFileTest, RemembersTheFullNameAndCopiesWhatCanBeRead)
 
 // 0..255 repeated holds 0x0D 0x0A, 0x1A and 0xFF, bytes that a text-mode read
 // would translate or take as the end of the file.
-INSTANTIATE_TEST_SUITE_P(
-    Files, LoadPaletteFileTest,
+INSTANTIATE_TEST_SUITE_P(Files, LoadPaletteFileTest,
     testing::Values(FileCase{"every_byte.pal", Kind::File, Ramp(TableBytes, 1)},
-                    FileCase{"six.pal", Kind::File, {0x0D, 0x0A, 0x1A, 0xFF, 0x00, 0x80}},
-                    FileCase{"empty.pal", Kind::File, {}},
-                    FileCase{"long.pal", Kind::File, Ramp(2000, 3)},
-                    FileCase{"missing.pal", Kind::Missing, {}},
-                    FileCase{"folder.pal", Kind::Directory, {}},
-                    FileCase{"pipe.pal", Kind::Pipe, {}},
-                    FileCase{"locked.pal", Kind::Unreadable, Ramp(TableBytes, 1)}),
+        FileCase{"six.pal", Kind::File, {0x0D, 0x0A, 0x1A, 0xFF, 0x00, 0x80}},
+        FileCase{"empty.pal", Kind::File, {}}, FileCase{"long.pal", Kind::File, Ramp(2000, 3)},
+        FileCase{"missing.pal", Kind::Missing, {}}, FileCase{"folder.pal", Kind::Directory, {}},
+        FileCase{"pipe.pal", Kind::Pipe, {}},
+        FileCase{"locked.pal", Kind::Unreadable, Ramp(TableBytes, 1)}),
     [](const testing::TestParamInfo<FileCase>& info) {
         std::string name = info.param.name;
         return name.substr(0, name.find('.'));
@@ -368,4 +376,4 @@ TEST_F(LoadPaletteTest, LayersKeepTheirColoursUntilAssignPalette)
     image.AssignPalette(0);
     EXPECT_EQ(shown(), qRgb(10, 20, 30));
 }
-} // namespace
+}  // namespace

@@ -38,7 +38,7 @@ struct AllocationProbe {
     void Disarm() { armed = false; }
 };
 AllocationProbe probe;
-} // namespace
+}  // namespace
 
 void* operator new(std::size_t size)
 {
@@ -64,7 +64,10 @@ void operator delete(void* p) noexcept
     std::free(p);
 }
 
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept
+{
+    operator delete(p);
+}
 
 // Every form of new and delete goes through malloc and free here, so none
 // can meet a partner from another allocator (a sanitizer brings its own).
@@ -72,7 +75,10 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     return std::malloc(size ? size : 1);
 }
-void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    operator delete(p);
+}
 
 namespace {
 constexpr QRgb White = 0xFFFFFFFF;
@@ -99,7 +105,7 @@ QRect InkBounds(const QImage& image)
                 bounds |= QRect(x, y, 1, 1);
     return bounds;
 }
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 TEST(XImage3, FreshComponentHasThreeEmptyLayersAndABlackEntryTable)
@@ -144,8 +150,12 @@ TEST(XImage3, ResizeBmpRoundsAndBuildsABottomUpContiguousRowTable)
         Size asked, got;
     };
     const Case cases[] = {
-        {{500, 400}, {504, 400}}, {{504, 400}, {504, 400}}, {{505, 399}, {512, 400}},
-        {{1, 1}, {8, 2}},         {{8, 1}, {8, 2}},         {{0, 0}, {0, 0}},
+        {{500, 400}, {504, 400}},
+        {{504, 400}, {504, 400}},
+        {{505, 399}, {512, 400}},
+        {{1, 1}, {8, 2}},
+        {{8, 1}, {8, 2}},
+        {{0, 0}, {0, 0}},
         {{7, 3}, {8, 4}},
     };
     for (const Case& c : cases) {
@@ -164,7 +174,8 @@ TEST(XImage3, ResizeBmpRoundsAndBuildsABottomUpContiguousRowTable)
             ASSERT_EQ(rows[i], bitmap->ScanLine(h - 1 - i)) << "entry " << i;
             ASSERT_EQ(rows[i], rows[0] + static_cast<ptrdiff_t>(i) * c.got.width) << "entry " << i;
             // New pixel memory shows as the background entry 0.
-            ASSERT_TRUE(std::all_of(rows[i], rows[i] + c.got.width, [](uint8_t p) { return p == 0; }));
+            ASSERT_TRUE(
+                std::all_of(rows[i], rows[i] + c.got.width, [](uint8_t p) { return p == 0; }));
         }
     }
 }
@@ -292,7 +303,7 @@ TEST(XImage3, RegisterPlacesTheClassOnTheSamplesPage)
     Register();
     const std::vector<TComponentClass> page = RegisteredComponents("Samples");
     const auto it = std::find_if(page.begin(), page.end(),
-                                 [](const TComponentClass& c) { return std::strcmp(c.ClassName, "TXImage3") == 0; });
+        [](const TComponentClass& c) { return std::strcmp(c.ClassName, "TXImage3") == 0; });
     ASSERT_NE(it, page.end());
     TComponent owner(nullptr);
     auto* made = dynamic_cast<TXImage3*>(it->Create(&owner));
