@@ -78,14 +78,14 @@ std::optional<SoakOptions> ParseOptions(int argc, char** argv)
     SoakOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (auto v = FlagValue(arg, "--seconds"))
-            options.Seconds = *v;
-        else if (auto v = FlagValue(arg, "--run-every"))
-            options.RunEvery = *v;
-        else if (auto v = FlagValue(arg, "--report-every"))
-            options.ReportEvery = *v;
-        else if (auto v = FlagValue(arg, "--warmup"))
-            options.Warmup = *v;
+        if (auto seconds = FlagValue(arg, "--seconds"))
+            options.Seconds = *seconds;
+        else if (auto runEvery = FlagValue(arg, "--run-every"))
+            options.RunEvery = *runEvery;
+        else if (auto reportEvery = FlagValue(arg, "--report-every"))
+            options.ReportEvery = *reportEvery;
+        else if (auto warmup = FlagValue(arg, "--warmup"))
+            options.Warmup = *warmup;
         else
             return std::nullopt;
     }

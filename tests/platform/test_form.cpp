@@ -214,9 +214,12 @@ TEST(Form, CloseRunsOnCloseAndCaNoneKeepsTheWindowOpen)
 TEST(Component, OwnerDestroysWhatItOwns)
 {
     struct TCounted : TComponent {
-        TCounted(TComponent* owner, int* alive) : TComponent(owner), alive(alive) { ++*alive; }
-        ~TCounted() override { --*alive; }
-        int* alive;
+        TCounted(TComponent* owner, int* counter) : TComponent(owner), FAlive(counter)
+        {
+            ++*FAlive;
+        }
+        ~TCounted() override { --*FAlive; }
+        int* FAlive;
     };
     int alive = 0;
     auto* owner = new TComponent(nullptr);

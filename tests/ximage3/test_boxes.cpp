@@ -152,7 +152,7 @@ TEST(FillBoxFast, MatchesFillBoxOnRandomSpans)
         if (x1 >= x2 || y1 >= y2 || HasNoWordSplit(x1, x2))
             continue;
         TinyLayer bytewise(kW, kH), wordwise(kW, kH);
-        const uint32_t colour = rng();
+        const auto colour = static_cast<uint32_t>(rng());
         FillBox(bytewise.rows(), x1, y1, x2, y2, colour);
         FillBoxFast(wordwise.rows(), x1, y1, x2, y2, colour);
         ASSERT_EQ(wordwise.Mismatches(bytewise), "")

@@ -100,10 +100,10 @@ const PixelMember kPixelMembers[] = {
         [](uint8_t p) -> uint8_t { return p ^ 0x5A; }},
     {"DrawLineAddSat",
         [](RowTable r, const Line& l) { DrawLineAddSat(r, l.x1, l.y1, l.x2, l.y2, 0x1F0); },
-        [](uint8_t p) -> uint8_t { return std::min(255, p + 0xF0); }},
+        [](uint8_t p) { return static_cast<uint8_t>(std::min(255, p + 0xF0)); }},
     {"DrawLineSubSat",
         [](RowTable r, const Line& l) { DrawLineSubSat(r, l.x1, l.y1, l.x2, l.y2, 0x1F0); },
-        [](uint8_t p) -> uint8_t { return std::max(0, p - 0xF0); }},
+        [](uint8_t p) { return static_cast<uint8_t>(std::max(0, p - 0xF0)); }},
 };
 
 // The dash pattern as the table's own positions predict it: one bit per

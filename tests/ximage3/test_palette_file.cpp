@@ -325,8 +325,8 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadPaletteFileTest,
         FileCase{"missing.pal", Kind::Missing, {}}, FileCase{"folder.pal", Kind::Directory, {}},
         FileCase{"pipe.pal", Kind::Pipe, {}},
         FileCase{"locked.pal", Kind::Unreadable, Ramp(TableBytes, 1)}),
-    [](const testing::TestParamInfo<FileCase>& info) {
-        std::string name = info.param.name;
+    [](const testing::TestParamInfo<FileCase>& testCase) {
+        std::string name = testCase.param.name;
         return name.substr(0, name.find('.'));
     });
 

@@ -266,10 +266,14 @@ public:
             Line(a, [&](int64_t x, int64_t y) { at(x, y) ^= v; });
             break;
         case Op::kLineAddSat:
-            Line(a, [&](int64_t x, int64_t y) { at(x, y) = std::min(255, at(x, y) + v); });
+            Line(a, [&](int64_t x, int64_t y) {
+                at(x, y) = static_cast<uint8_t>(std::min(255, at(x, y) + v));
+            });
             break;
         case Op::kLineSubSat:
-            Line(a, [&](int64_t x, int64_t y) { at(x, y) = std::max(0, at(x, y) - v); });
+            Line(a, [&](int64_t x, int64_t y) {
+                at(x, y) = static_cast<uint8_t>(std::max(0, at(x, y) - v));
+            });
             break;
         case Op::kLineThick:
             Line(a, [&](int64_t x, int64_t y) { Block(x, y, 2, 2, v); });
@@ -693,8 +697,8 @@ const FuzzCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Layers, RasterFuzz, testing::ValuesIn(kCases),
-    [](const testing::TestParamInfo<FuzzCase>& info) {
-        return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    [](const testing::TestParamInfo<FuzzCase>& testCase) {
+        return std::to_string(testCase.param.width) + "x" + std::to_string(testCase.param.height);
     });
 
 #ifdef RASTER_FUZZ_HAVE_DEATH_CALLBACK
