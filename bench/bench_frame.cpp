@@ -1,4 +1,4 @@
-// Cost of one eye-diagram frame, and of the animation loop around it.
+// Cost of one eye-diagram frame.
 //
 // BM_EyeFrame: one frame headless (traces, outline and markers into a
 // 504 x 400 layer; the layer shown on a 500 x 400 picture through its
@@ -8,18 +8,8 @@
 //   frame_us                    the whole frame
 //   *_alone_us                  each part repeated on its own
 //   frame_vs_parts_alone        frame_us over the sum of the parts alone
-//
-// BM_AnimationLoop: the real "&Run" loop on the platform named by
-// QT_QPA_PLATFORM (offscreen when unset), event dispatch and the picture's
-// repaint included, against a bare loop on the same window that only
-// repaints the picture and dispatches events, and the headless frame.
-//   loop_fps, loop_us           the real loop
-//   bare_us, headless_us        the two references
-//   loop_vs_headless_plus_bare  loop_us over (headless_us + bare_us)
 #include "main_window/channel_model.h"
 #include "main_window/eye_frame.h"
-#include "main_window/main_form.h"
-#include "platform/application.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/gdi.h"
@@ -28,8 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QImage>
-#include <QTimer>
-#include <QWidget>
 
 #include <array>
 #include <chrono>
@@ -123,62 +111,5 @@ void BM_EyeFrame(benchmark::State& state)
     state.counters["frame_vs_parts_alone"] = frame / (drawAlone + showAlone + fadeAlone);
 }
 BENCHMARK(BM_EyeFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-// Generator steps from `from` to the current state.
-int64_t DrawsSince(uint32_t from)
-{
-    int64_t n = 0;
-    for (; from != RandomState; from = from * 22695477u + 1u)
-        ++n;
-    return n;
-}
-
-void BM_AnimationLoop(benchmark::State& state)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application.Initialize();
-    TForm1 form(nullptr);
-    form.AfterConstruction();
-    form.Show();
-    for (int i = 0; i < 10; ++i)
-        Application.ProcessMessages();
-    HeadlessPicture headless;
-    constexpr int RunMilliseconds = 1000;
-
-    double loopUs = 0, bareUs = 0, headlessUs = 0, loopFps = 0;
-    for (auto _ : state) {
-        // The real loop, stopped by a Stop click after RunMilliseconds. The
-        // one synthesis and axis at its start are a millisecond of it.
-        QTimer stop;
-        stop.setSingleShot(true);
-        QObject::connect(&stop, &QTimer::timeout, [&] { form.Button2Click(form.Button2); });
-        stop.start(RunMilliseconds);
-        const uint32_t before = RandomState;
-        const auto loopStart = Clock::now();
-        form.Button1Click(form.Button1);
-        const double loopTime = Microseconds(Clock::now() - loopStart);
-        const int64_t frames = (DrawsSince(before) - 780) / 15;
-        loopUs = loopTime / double(frames);
-        loopFps = double(frames) * 1e6 / loopTime;
-
-        // The bare loop: repaint the same picture and dispatch, as often.
-        QWidget* picture = form.xmg->Widget();
-        const auto bareStart = Clock::now();
-        for (int64_t i = 0; i < frames; ++i) {
-            picture->update();
-            Application.ProcessMessages();
-        }
-        bareUs = Microseconds(Clock::now() - bareStart) / double(frames);
-
-        headlessUs = MicrosecondsAlone(frames, [&] { headless.Frame(); });
-    }
-    state.counters["loop_fps"] = loopFps;
-    state.counters["loop_us"] = loopUs;
-    state.counters["bare_us"] = bareUs;
-    state.counters["headless_us"] = headlessUs;
-    state.counters["loop_vs_headless_plus_bare"] = loopUs / (headlessUs + bareUs);
-}
-BENCHMARK(BM_AnimationLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
