@@ -1,56 +1,84 @@
 // Speed of one persistence-fade step over the eye diagram's picture (400 rows
 // of 500, on its 504 x 400 layer: 200,000 bytes), against memcpy of 200,000
-// bytes timed in the same loop.
+// bytes in the same run.
 //
-// Counters: ns/byte of the fade; speed_vs_memcpy, memcpy time over fade time
+// The routine works in place on a layer that stays in the level-2 cache from
+// one frame to the next; the reference is measured in that same state, each
+// in a loop of its own with its buffers warm: a memcpy timed in between two
+// fades would push the layer out of the cache (source, destination and layer
+// together are larger than it) and slow the fade down, flattering the ratio.
+// The two loops alternate within every iteration.
+//
+// Counters: fade_us and ns/byte, one fade's time (the benchmark's own time
+// is that of kBatch fades); speed_vs_memcpy, memcpy time over fade time
 // (1.0 is memcpy's throughput, higher is faster). BM_FadeBuffer is the routine
-// as called (AVX2 where present); BM_FadeBytesPortable is its baseline loop.
+// as called (AVX2 where present) on a layer allocated as the program's are;
+// BM_FadeBytesPortable is the kernel for processors without AVX2.
+#include "platform/bitmap.h"
 #include "ximage3/fade_kernels.h"
 #include "ximage3/raster.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace {
 
-constexpr uint32_t kLayerWidth = 504, kLayerHeight = 400;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLayerWidth = 504, kLayerHeight = 400;
 constexpr uint32_t kPictureWidth = 500, kPictureHeight = 400;
 constexpr std::size_t kRun = std::size_t{kPictureWidth} * kPictureHeight;
+constexpr int kBatch = 25;
 
-alignas(64) uint8_t g_pixels[kLayerWidth * kLayerHeight];
-alignas(64) uint8_t g_source[kRun];
-alignas(64) uint8_t g_copy[kRun];
+// The reference at its best: memcpy is fastest between buffers that start on
+// a cache line.
+alignas(64) uint8_t gSource[kRun];
+alignas(64) uint8_t gCopy[kRun];
 
 template <typename Fade> void FadeAgainstMemcpy(benchmark::State& state, Fade fade)
 {
-    using Clock = std::chrono::steady_clock;
-    std::vector<uint8_t*> rows(kLayerHeight);
-    for (uint32_t y = 0; y < kLayerHeight; ++y)
-        rows[y] = g_pixels + y * kLayerWidth;
-    for (std::size_t i = 0; i < sizeof g_pixels; ++i)
-        g_pixels[i] = static_cast<uint8_t>(i * 37);
+    TBitmap layer;
+    layer.SetPixelFormat(pf8bit);
+    layer.SetWidth(kLayerWidth);
+    layer.SetHeight(kLayerHeight);
+    std::array<uint8_t*, kLayerHeight> rows{};
+    for (int y = 0; y < kLayerHeight; ++y)
+        rows[y] = layer.ScanLine(kLayerHeight - 1 - y);
+    for (int y = 0; y < kLayerHeight; ++y)
+        for (int x = 0; x < kLayerWidth; ++x)
+            rows[y][x] = static_cast<uint8_t>((y * kLayerWidth + x) * 37);
     for (std::size_t i = 0; i < kRun; ++i)
-        g_source[i] = static_cast<uint8_t>(i * 11);
+        gSource[i] = static_cast<uint8_t>(i * 11);
+
     double fadeNs = 0, copyNs = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
         fade(rows.data());
-        benchmark::ClobberMemory();
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            fade(rows.data());
+            benchmark::ClobberMemory();
+        }
         const auto t1 = Clock::now();
-        std::memcpy(g_copy, g_source, kRun);
-        benchmark::ClobberMemory();
+        std::memcpy(gCopy, gSource, kRun);
         const auto t2 = Clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            std::memcpy(gCopy, gSource, kRun);
+            benchmark::ClobberMemory();
+        }
+        const auto t3 = Clock::now();
         const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count();
         fadeNs += ns;
-        copyNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        copyNs += std::chrono::duration<double, std::nano>(t3 - t2).count();
         state.SetIterationTime(ns * 1e-9);
     }
-    benchmark::DoNotOptimize(g_copy);
-    state.counters["ns/byte"] = fadeNs / (double(state.iterations()) * kRun);
+    benchmark::DoNotOptimize(gCopy);
+    const double fades = double(state.iterations()) * kBatch;
+    state.counters["fade_us"] = fadeNs / fades / 1000;
+    state.counters["ns/byte"] = fadeNs / (fades * kRun);
     state.counters["speed_vs_memcpy"] = copyNs / fadeNs;
 }
 

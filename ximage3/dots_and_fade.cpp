@@ -8,6 +8,7 @@
 #include "ximage3/fade_kernels.h"
 #include "ximage3/raster.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -40,36 +41,45 @@ void FadeBytesPortable(uint8_t* first, std::size_t count)
 
 namespace {
 
+// b - 1 takes the sign of b & 31: kept where the intensity is not 0,
+// zeroed where it is (b & 31 is never negative).
 __attribute__((target("avx2"))) __m256i FadedVector(__m256i b)
 {
     const __m256i intensity = _mm256_and_si256(b, _mm256_set1_epi8(0x1F));
-    const __m256i dark = _mm256_cmpeq_epi8(intensity, _mm256_setzero_si256());
-    const __m256i lowered = _mm256_sub_epi8(b, _mm256_set1_epi8(1));
-    return _mm256_andnot_si256(dark, lowered);
+    return _mm256_sign_epi8(_mm256_sub_epi8(b, _mm256_set1_epi8(1)), intensity);
 }
 
 __attribute__((target("avx2"))) void FadeVectorAt(uint8_t* p)
 {
     auto* v = reinterpret_cast<__m256i*>(p);
-    _mm256_storeu_si256(v, FadedVector(_mm256_loadu_si256(v)));
+    _mm256_store_si256(v, FadedVector(_mm256_load_si256(v)));
 }
+
+constexpr std::size_t kVector = 32;
 
 }  // namespace
 
-// Two vectors per step keep two loads in flight; the last few bytes go one
-// at a time (a vector overlapping bytes already faded would fade them twice).
+// The vectors are aligned: a vector that straddles two cache lines costs
+// twice, and a layer's pixels need not start on a vector boundary. The bytes
+// before the first boundary and after the last whole vector go one at a time
+// (a vector overlapping bytes already faded would fade them twice). Four
+// vectors a step keep four loads in flight.
 __attribute__((target("avx2"))) void FadeBytesAvx2(uint8_t* first, std::size_t count)
 {
-    std::size_t i = 0;
-    for (; i + 64 <= count; i += 64) {
-        FadeVectorAt(first + i);
-        FadeVectorAt(first + i + 32);
+    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(first) % kVector;
+    const std::size_t head = std::min(count, misalignment == 0 ? 0 : kVector - misalignment);
+    FadeBytesPortable(first, head);
+    uint8_t* p = first + head;
+    std::size_t left = count - head;
+    for (; left >= 4 * kVector; left -= 4 * kVector, p += 4 * kVector) {
+        FadeVectorAt(p);
+        FadeVectorAt(p + kVector);
+        FadeVectorAt(p + 2 * kVector);
+        FadeVectorAt(p + 3 * kVector);
     }
-    if (i + 32 <= count) {
-        FadeVectorAt(first + i);
-        i += 32;
-    }
-    FadeBytesPortable(first + i, count - i);
+    for (; left >= kVector; left -= kVector, p += kVector)
+        FadeVectorAt(p);
+    FadeBytesPortable(p, left);
 }
 
 bool CpuHasAvx2()
