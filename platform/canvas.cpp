@@ -1,54 +1,17 @@
 #include "platform/canvas.h"
 
-#include "platform/bitmap.h"
-
 #include <QFontMetrics>
 #include <QPainter>
-#include <algorithm>
-#include <array>
 #include <cassert>
-#include <cstring>
-
-namespace {
-// What a bitmap without a palette shows.
-const uint32_t* BlackPalette()
-{
-    static const auto colours = [] {
-        std::array<uint32_t, 256> all;
-        all.fill(0xFF000000u);
-        return all;
-    }();
-    return colours.data();
-}
-
-// One row of palette indexes to 32-bit colours. The indexes are read eight
-// at a time with one 64-bit load, which makes the loop about 16 % faster
-// than one byte load a pixel; what is left, one table load and one store a
-// pixel, is the floor here: pairing the stores into 64-bit ones, an AVX2
-// gather, and a fast path for runs of one index all measured slower
-// (bench_draw.cpp).
-void ExpandRow(const uint8_t* source, uint32_t* __restrict target, int count,
-    const uint32_t* __restrict colours)
-{
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t indexes;
-        std::memcpy(&indexes, source + i, sizeof indexes);
-        for (int k = 0; k < 8; ++k)
-            target[i + k] = colours[(indexes >> (8 * k)) & 0xFF];
-    }
-    for (; i < count; ++i)
-        target[i] = colours[source[i]];
-}
-}  // namespace
 
 TCanvas::TCanvas(QImage* picture) : FPicture(picture)
 {
     assert(picture && picture->format() == QImage::Format_RGB32);
 }
 
-void TCanvas::Changed()
+void TCanvas::Changed(const QRect& area)
 {
+    FChangedArea = area & FPicture->rect();
     if (OnChange)
         OnChange(this);
 }
@@ -72,8 +35,10 @@ void TCanvas::LineTo(int x, int y)
     }
     if (endInside)
         FPicture->setPixel(end, endPixel);
+    const QRect area = QRect(FPenPos, end).normalized();
     FPenPos = end;
-    Changed();
+    FShown.Forget();
+    Changed(area);
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text)
@@ -95,26 +60,16 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
         painter.drawText(QPoint(0, metrics.ascent()), string);
     }
     FPenPos = QPoint(x + metrics.horizontalAdvance(string), y);
-    Changed();
+    FShown.Forget();
+    // Glyphs may reach beyond their cell, and turned text anywhere.
+    Changed(Font.Escapement() == 0
+            ? QRect(x, y, metrics.horizontalAdvance(string), metrics.height())
+                  .marginsAdded(QMargins(1, 1, 1, 1) * metrics.height())
+            : FPicture->rect());
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap* bitmap)
 {
     assert(bitmap);
-    // The part of the bitmap that lands on the picture.
-    const int left = std::max(0, x);
-    const int top = std::max(0, y);
-    const int right = std::min(FPicture->width(), x + bitmap->Width());
-    const int bottom = std::min(FPicture->height(), y + bitmap->Height());
-    if (left < right && top < bottom) {
-        const uint32_t* colours
-            = bitmap->Palette() ? PaletteColours(bitmap->Palette()) : BlackPalette();
-        const int count = right - left;
-        for (int row = top; row < bottom; ++row) {
-            const uint8_t* source = bitmap->ScanLine(row - y) + (left - x);
-            auto* target = reinterpret_cast<uint32_t*>(FPicture->scanLine(row)) + left;
-            ExpandRow(source, target, count, colours);
-        }
-    }
-    Changed();
+    Changed(FShown.Draw(*FPicture, x, y, *bitmap));
 }

@@ -15,14 +15,20 @@
 //                    The font's escapement rotates the text about (x, y).
 //   Draw             copies a whole 8-bit bitmap through its palette with
 //                    its top-left corner at (x, y), clipped to the picture.
+//
+// ChangedArea, read in OnChange, is the part of the picture the operation
+// may have changed (a Draw of a bitmap the picture already shows: just the
+// pixels whose index changed).
 #pragma once
 
 #include "platform/color.h"
 #include "platform/component.h"
 #include "platform/font.h"
+#include "platform/palette_expansion.h"
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <string>
 
 class TBitmap;
@@ -51,10 +57,13 @@ public:
     TBrush Brush;
     TFont Font;
     TNotifyEvent OnChange;
+    QRect ChangedArea() const { return FChangedArea; }
 
 private:
-    void Changed();
+    void Changed(const QRect& area);
 
     QImage* FPicture;
     QPoint FPenPos{0, 0};
+    QRect FChangedArea;
+    ShownIndexes FShown;
 };

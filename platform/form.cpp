@@ -152,7 +152,7 @@ TCanvas* TForm::Canvas()
         FCanvas = std::make_unique<TCanvas>(&FSurface);
         FCanvas->Font.Assign(Font);
         FCanvas->Brush.Color = FColor;
-        FCanvas->OnChange = [this](TObject*) { Widget()->update(); };
+        FCanvas->OnChange = [this](TObject*) { Widget()->update(FCanvas->ChangedArea()); };
     }
     return FCanvas.get();
 }

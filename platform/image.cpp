@@ -4,12 +4,20 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 namespace {
-// Paints the picture it is given and nothing else.
+// Paints the picture it is given and nothing else. Where the picture covers
+// the whole widget the widget is opaque, so that the toolkit does not paint
+// the parent beneath it first.
 class ImageWidget final : public QWidget {
 public:
     explicit ImageWidget(const QImage* picture) : FPicture(picture) {}
+
+    void PictureChanged()
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent, QRect(QPoint(), FPicture->size()).contains(rect()));
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -19,6 +27,8 @@ protected:
         QPainter painter(this);
         painter.drawImage(event->rect().topLeft(), *FPicture, event->rect());
     }
+
+    void resizeEvent(QResizeEvent*) override { PictureChanged(); }
 
 private:
     const QImage* FPicture;
@@ -38,8 +48,9 @@ TCanvas* TImage::Canvas()
         if (FPicture.isNull() && Width() > 0 && Height() > 0)
             throw EOutOfResources("Out of system resources");
         FPicture.fill(Qt::white);
+        static_cast<ImageWidget*>(Widget())->PictureChanged();
         FCanvas = std::make_unique<TCanvas>(&FPicture);
-        FCanvas->OnChange = [this](TObject*) { Widget()->update(); };
+        FCanvas->OnChange = [this](TObject*) { Widget()->update(FCanvas->ChangedArea()); };
     }
     return FCanvas.get();
 }

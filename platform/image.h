@@ -2,8 +2,9 @@
 //
 // The picture is a 32-bit bitmap of the control's size, made on the first
 // use of Canvas() (filled white). Drawing on the canvas changes the picture
-// only; the control repaints from it at the next event dispatch. Areas of
-// the control beyond the picture show the parent's background.
+// only; the control repaints the area that changed from it at the next event
+// dispatch. Areas of the control beyond the picture show the parent's
+// background.
 #pragma once
 
 #include "platform/canvas.h"
