@@ -1,5 +1,6 @@
 #include "platform/application.h"
 
+#include "platform/desktop_integration.h"
 #include "platform/form.h"
 
 #include <QApplication>
@@ -8,7 +9,7 @@
 TApplication Application;
 
 namespace {
-// The program takes no command line; Qt still wants an argv that outlives it.
+// For callers without a command line; Qt still wants an argv that outlives it.
 int argumentCount = 1;
 char programName[] = "eyediagram";
 char* arguments[] = {programName, nullptr};
@@ -37,9 +38,15 @@ void TApplication::Finalize()
 
 void TApplication::Initialize()
 {
+    Initialize(argumentCount, arguments);
+}
+
+void TApplication::Initialize(int& argc, char** argv)
+{
     if (QApplication::instance())
         return;
-    FQtApplication = std::make_unique<QApplication>(argumentCount, arguments);
+    FQtApplication = std::make_unique<QApplication>(argc, argv);
+    SetUpDesktopIntegration();
     // The main form's close ends the program, not the last window's.
     QApplication::setQuitOnLastWindowClosed(false);
 }

@@ -1,6 +1,7 @@
 // application.h - TApplication: the program-wide application object.
 //
-//   Initialize        makes the Qt application (no command line is read)
+//   Initialize        makes the Qt application; given the program's argc
+//                     and argv, the toolkit takes its own options from them
 //   CreateForm(ref)   constructs a form (which loads its stored layout),
 //                     stores it in ref, makes the first one created the
 //                     main form, then runs its OnCreate
@@ -37,6 +38,8 @@ public:
     ~TApplication() override;
 
     void Initialize();
+    // argc and argv must outlive the Qt application (main's do).
+    void Initialize(int& argc, char** argv);
 
     template <class T> void CreateForm(T*& reference)
     {

@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/exception.h"
+#include "platform/placement.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -160,10 +161,9 @@ TCanvas* TForm::Canvas()
 void TForm::Show()
 {
     if (FPosition == poDesktopCenter && !Widget()->isVisible()) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect desktop = screen->availableGeometry();
-            Widget()->move(desktop.center() - QPoint(ClientWidth() / 2, ClientHeight() / 2));
-        }
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            Widget()->move(
+                CentredTopLeft(screen->availableGeometry(), Widget()->frameGeometry().size()));
     }
     Widget()->show();
     Widget()->raise();

@@ -1,0 +1,28 @@
+// display.h - the program's display: whether there is one to open, and the
+// end of the program when the connection to it is lost.
+//
+// Without DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM or a -platform option
+// the toolkit has nothing to connect to and would abort; DisplayConfigured
+// lets the entry point say so itself and exit with a plain failure.
+//
+// When the X server dies or drops the connection (xkill) the toolkit prints
+// one line about it and calls exit(1) from inside its event dispatch. The
+// static destructors that exit runs would then destroy the forms, and with
+// them widgets, over a toolkit whose connection is gone: a crash. While a
+// TDisplayLossExit exists, such an exit ends the process at once with the
+// toolkit's status, and nothing is destroyed. (Qt's Wayland client ends a
+// broken connection with _exit(1) itself.)
+#pragma once
+
+#include <ostream>
+
+bool DisplayConfigured(int argc, const char* const* argv);
+void ReportNoDisplay(std::ostream& err);
+
+class TDisplayLossExit {
+public:
+    TDisplayLossExit();
+    ~TDisplayLossExit();
+    TDisplayLossExit(const TDisplayLossExit&) = delete;
+    TDisplayLossExit& operator=(const TDisplayLossExit&) = delete;
+};
