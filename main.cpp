@@ -24,7 +24,10 @@ int main(int argc, char** argv)
     }
     const TDisplayLossExit displayLossExit;
     try {
-        Application.Initialize(argc, argv);
+        {
+            const TDisplayOpening opening;
+            Application.Initialize(argc, argv);
+        }
         CallOnQuitSignals([] {
             if (TForm* form = Application.MainForm())
                 form->Close();
