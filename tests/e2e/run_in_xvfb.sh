@@ -146,7 +146,7 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$workdir/runtime}
 timeout --kill-after=5 "$run_timeout" "$@" &
 command_pid=$!
 echo "$command_pid" >"$workdir/command.pid"
-wait "$command_pid"
+wait "$command_pid" 2>/dev/null  # quiet about a server a test has killed
 status=$?
 command_pid=
 ((status == 124)) && log "command timed out after ${run_timeout}s: $*"
