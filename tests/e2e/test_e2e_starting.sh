@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# The built program's command line and its start without a display, run with
-# no display at all: --help and --version answer and exit 0, an unknown
-# option is a usage error (status 2), no display or one that cannot be opened
-# is one line and status 1, and the toolkit's own -platform reaches the
-# toolkit.
+# How the built program starts, run with no display at all: --help and
+# --version answer and exit 0, an unknown option is a usage error (status 2),
+# no display or one that cannot be opened is one line and status 1, the
+# toolkit's own -platform reaches the toolkit, and without a font for the
+# axis labels the program warns once and goes on.
 set -uo pipefail
 
 exe=${EYEDIAGRAM_EXE:?EYEDIAGRAM_EXE names the program}
 version=${E2E_VERSION:?E2E_VERSION is the project version}
-workdir=$(mktemp -d "${TMPDIR:-/tmp}/test_e2e_command_line.XXXXXX")
+workdir=$(mktemp -d "${TMPDIR:-/tmp}/test_e2e_starting.XXXXXX")
 trap 'rm -rf "$workdir"' EXIT
 failures=0
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
@@ -41,19 +41,38 @@ expect 2 0 2 '' "--help" -- surplus-argument
 expect 1 0 1 '' 'DISPLAY.*WAYLAND_DISPLAY' --
 DISPLAY=:64999 expect 1 0 1 '' '^eyediagram: cannot open the display .*:64999' --
 
+# Starts the program on the offscreen platform, which needs no display,
+# lets it run for a second and ends it with SIGTERM; WHAT names the case.
+run_offscreen() {
+  local what=$1
+  shift
+  XDG_RUNTIME_DIR=$workdir "$@" "$exe" -platform offscreen >"$workdir/out" 2>"$workdir/err" &
+  local pid=$!
+  sleep 1
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -TERM "$pid"
+    wait "$pid"
+    local status=$?
+    ((status == 0)) || fail "$what: status $status after SIGTERM"
+  else
+    wait "$pid"
+    fail "$what: ended at once with status $?: $(cat "$workdir/err")"
+  fi
+}
+
 # -platform goes to the toolkit: the program starts without any display.
-XDG_RUNTIME_DIR=$workdir "$exe" -platform offscreen >"$workdir/out" 2>"$workdir/err" &
-pid=$!
-sleep 1
-if kill -0 "$pid" 2>/dev/null; then
-  kill -TERM "$pid"
-  wait "$pid"
-  status=$?
-  ((status == 0)) || fail "-platform offscreen: status $status after SIGTERM"
-else
-  wait "$pid"
-  fail "-platform offscreen: ended at once with status $?: $(cat "$workdir/err")"
-fi
+run_offscreen "-platform offscreen" env
+grep -q 'no font' "$workdir/err" && fail "-platform offscreen: a font warning: $(cat "$workdir/err")"
+
+# A font configuration that knows no fonts at all.
+cat >"$workdir/fonts.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig><cachedir>$workdir/font-cache</cachedir></fontconfig>
+CONF
+run_offscreen "no fonts" env FONTCONFIG_FILE="$workdir/fonts.conf"
+warnings=$(grep -c '^eyediagram: no font for the axis labels' "$workdir/err")
+((warnings == 1)) || fail "no fonts: $warnings warnings instead of one: $(cat "$workdir/err")"
 
 ((failures == 0)) || exit 1
-echo "command line: help, version, usage errors, no display and -platform as expected"
+echo "starting: help, version, usage errors, no display, -platform and no fonts as expected"
