@@ -28,20 +28,12 @@ weston_pid=
 command_pid=
 workdir=
 
-log() { echo "run_in_weston: $*" >&2; }
+# stop_process, wait_for and on_signal
+source "$(dirname "${BASH_SOURCE[0]}")/runner_lib.sh"
 
-stop_process() {
-  local pid=$1
-  [[ -n $pid ]] || return 0
-  kill -TERM "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
-  local tries
-  for ((tries = 0; tries < 20; tries++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  return 0
+log() { echo "run_in_weston: $*" >&2; }
+weston_ready() {
+  [[ -S $workdir/runtime/$socket ]] && grep -q 'desktop_ready' "$workdir/weston.log" 2>/dev/null
 }
 
 cleanup() {
@@ -50,12 +42,6 @@ cleanup() {
   command_pid= weston_pid=
   [[ -n $workdir ]] && rm -rf "$workdir"
   workdir=
-}
-
-on_signal() {
-  log "got signal $1, stopping"
-  cleanup
-  exit $((128 + $1))
 }
 
 fail_to_start() {
@@ -90,12 +76,8 @@ XDG_RUNTIME_DIR=$workdir/runtime XDG_CONFIG_HOME=$workdir/config \
 weston_pid=$!
 
 # Ready once the shell's own client has set up the desktop.
-deadline=$((SECONDS + start_timeout))
-until [[ -S $workdir/runtime/$socket ]] && grep -q 'desktop_ready' "$workdir/weston.log" 2>/dev/null; do
-  kill -0 "$weston_pid" 2>/dev/null || fail_to_start "weston exited while starting"
-  ((SECONDS < deadline)) || fail_to_start "weston did not come up within ${start_timeout}s"
-  sleep 0.05
-done
+wait_for "$weston_pid" weston_ready ||
+  fail_to_start "weston did not come up within ${start_timeout}s"
 
 unset DISPLAY QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR=$workdir/runtime WAYLAND_DISPLAY=$socket

@@ -27,27 +27,15 @@ watchdog_pid=
 command_pid=
 workdir=
 
+# stop_process, wait_for and on_signal
+source "$(dirname "${BASH_SOURCE[0]}")/runner_lib.sh"
+
 log() { echo "run_in_xvfb: $*" >&2; }
 
 show_log() {
   [[ -s $1 ]] || return 0
   log "--- $(basename "$1") ---"
   cat "$1" >&2
-}
-
-# Stops one child: a polite TERM, a KILL after two seconds, and a reap.
-stop_process() {
-  local pid=$1
-  [[ -n $pid ]] || return 0
-  kill -TERM "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
-  local tries
-  for ((tries = 0; tries < 20; tries++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  return 0
 }
 
 cleanup() {
@@ -60,30 +48,11 @@ cleanup() {
   workdir=
 }
 
-on_signal() {
-  log "got signal $1, stopping"
-  cleanup
-  exit $((128 + $1))
-}
-
 fail_to_start() {
   log "$1"
   [[ -n $workdir ]] && { show_log "$workdir/xvfb.log"; show_log "$workdir/openbox.log"; }
   cleanup
   exit 125
-}
-
-# Polls CONDITION (a command) every 50 ms until it succeeds, for at most
-# start_timeout seconds, giving up early once process PID has died.
-wait_for() {
-  local pid=$1
-  shift
-  local deadline=$((SECONDS + start_timeout))
-  until "$@"; do
-    kill -0 "$pid" 2>/dev/null || return 1
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
 }
 
 display_number_written() { [[ $(<"$workdir/display") == *[0-9]* ]]; }
