@@ -151,6 +151,43 @@ TEST(Canvas, EscapementOf900RunsTextUpwards)
     EXPECT_LE(b.bottom(), 60) << "and runs up from the point";
 }
 
+TEST(Canvas, TextFollowsAFontChangedAfterTheCanvasWroteWithIt)
+{
+    auto setUp = [](TFont& font) {
+        font.SetName("DejaVu Sans");
+        font.SetHeight(-11);
+        font.Color = clBlack;
+    };
+    using Change = void (*)(TFont&);
+    const Change changes[] = {
+        [](TFont& font) { font.SetHeight(-17); },
+        [](TFont& font) { font.SetStyle(fsBold); },
+        [](TFont& font) {
+            LOGFONT lf = font.Description();
+            lf.lfEscapement = 900;
+            font.SetHandle(CreateFontIndirect(&lf));
+        },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        Picture used(80, 80), fresh(80, 80);
+        TCanvas usedCanvas(&used.image);
+        setUp(usedCanvas.Font);
+        usedCanvas.TextOut(10, 40, "Mm");
+        const QImage before = used.image;
+        used.image.fill(White);
+        changes[i](usedCanvas.Font);
+        usedCanvas.TextOut(10, 40, "Mm");
+
+        TCanvas freshCanvas(&fresh.image);
+        setUp(freshCanvas.Font);
+        changes[i](freshCanvas.Font);
+        freshCanvas.TextOut(10, 40, "Mm");
+        EXPECT_NE(fresh.image, before) << "the change shows";
+        EXPECT_EQ(used.image, fresh.image);
+    }
+}
+
 TEST(Canvas, DrawCopiesThroughThePaletteClippedToThePicture)
 {
     TBitmap bitmap;

@@ -264,6 +264,7 @@ TEST(XImage3, SetFontAngleChangesOnlyEscapementOrientationAndPrecision)
     canvas.Font.SetHeight(-16);
     canvas.Font.SetStyle(fsItalic | fsUnderline);
     canvas.Brush.Style = bsClear;
+    (void)canvas.Font.Handle();  // made when first asked for
     const int liveFonts = LiveFontCount();
 
     struct Case {
