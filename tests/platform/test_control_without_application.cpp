@@ -20,10 +20,10 @@ struct TRecordingHook {
     TRecordingHook()
     {
         FPrevious
-            = SetExceptionHook([this](const std::exception& e) { messages.push_back(e.what()); });
+            = SetExceptionHook([this](const std::exception& e) { FMessages.push_back(e.what()); });
     }
     ~TRecordingHook() { SetExceptionHook(std::move(FPrevious)); }
-    std::vector<std::string> messages;
+    std::vector<std::string> FMessages;
 
 private:
     TExceptionHook FPrevious;
@@ -59,10 +59,10 @@ TEST(ControlWithoutApplication, ExceptionFromOnClickGoesToTheInstalledHook)
     TRecordingHook hook;
     auto* widget = static_cast<QPushButton*>(button->Widget());
     QTest::mouseClick(widget, Qt::LeftButton);
-    EXPECT_EQ(hook.messages, std::vector<std::string>{"Click failed"});
+    EXPECT_EQ(hook.FMessages, std::vector<std::string>{"Click failed"});
     QTest::mouseClick(widget, Qt::LeftButton);
     EXPECT_EQ(clicks, 2) << "the form goes on taking clicks";
-    EXPECT_EQ(hook.messages.size(), 1u);
+    EXPECT_EQ(hook.FMessages.size(), 1u);
 }
 
 TEST(ControlWithoutApplication, WithNoHookTheMessageGoesToStandardError)

@@ -40,7 +40,7 @@ public:
 // Listed Second, First, Third: the list's own order is the tab order
 // reversed (First -> Third -> Second), so the tab order must come from
 // TabOrder, read from the right end.
-const TControlLayout<TTestForm> TestControls[] = {
+const TControlLayout<TTestForm> kTestControls[] = {
     {.Make = Field<&TTestForm::Second>,
         .Name = "Second",
         .Left = 110,
@@ -69,7 +69,7 @@ const TControlLayout<TTestForm> TestControls[] = {
         .TabOrder = 2},
 };
 
-const TFormLayout<TTestForm> TestLayout = {
+const TFormLayout<TTestForm> kTestLayout = {
     .Name = "TestForm",
     .Left = 0,
     .Top = 0,
@@ -84,12 +84,12 @@ const TFormLayout<TTestForm> TestLayout = {
     .PixelsPerInch = 96,
     .TextHeight = 13,
     .OldCreateOrder = false,
-    .Controls = TestControls,
+    .Controls = kTestControls,
 };
 
 TTestForm::TTestForm(TComponent* owner) : TForm(owner)
 {
-    LoadLayout(*this, TestLayout);
+    LoadLayout(*this, kTestLayout);
 }
 
 // Shows a fresh test form and waits until it is exposed.
