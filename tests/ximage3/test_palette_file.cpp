@@ -37,7 +37,7 @@
 
 namespace {
 using Bytes = std::vector<uint8_t>;
-constexpr size_t TableBytes = 1024;
+constexpr size_t kTableBytes = 1024;
 
 // What the user sees in the dialog when it opens.
 struct DialogView {
@@ -126,8 +126,8 @@ QStringList ListedFiles(QFileDialog* open, const QString& expected)
 // whose offset is odd; the six-byte content was checked by hand).
 Bytes Guard()
 {
-    Bytes guard(TableBytes);
-    for (size_t k = 0; k < TableBytes; ++k)
+    Bytes guard(kTableBytes);
+    for (size_t k = 0; k < kTableBytes; ++k)
         guard[k] = uint8_t(37 * k + 101);
     return guard;
 }
@@ -143,12 +143,12 @@ Bytes Ramp(size_t size, unsigned step)
 Bytes TableOf(const TXImage3& image)
 {
     const auto* p = reinterpret_cast<const uint8_t*>(image.FPalEntries);
-    return Bytes(p, p + TableBytes);
+    return Bytes(p, p + kTableBytes);
 }
 
 void SetTable(TXImage3& image, const Bytes& bytes)
 {
-    std::memcpy(image.FPalEntries, bytes.data(), TableBytes);
+    std::memcpy(image.FPalEntries, bytes.data(), kTableBytes);
 }
 
 void WriteFile(const QString& path, const Bytes& bytes)
@@ -222,9 +222,9 @@ protected:
 // ---------------------------------------------------------------------------
 TEST_F(LoadPaletteTest, FirstDialogOffersColor1HereListsPalFilesAndCancelChangesNothing)
 {
-    WriteFile(Path("x.pal"), Ramp(TableBytes, 1));
-    WriteFile(Path("Y.PAL"), Ramp(TableBytes, 1));
-    WriteFile(Path("z.txt"), Ramp(TableBytes, 1));
+    WriteFile(Path("x.pal"), Ramp(kTableBytes, 1));
+    WriteFile(Path("Y.PAL"), Ramp(kTableBytes, 1));
+    WriteFile(Path("z.txt"), Ramp(kTableBytes, 1));
     QStringList listed;
     const DialogView view = LoadWith(image, [&](QFileDialog* open) {
         listed = ListedFiles(open, "Y.PAL");
@@ -295,7 +295,7 @@ TEST_P(LoadPaletteFileTest, RemembersTheFullNameAndCopiesWhatCanBeRead)
 
     Bytes expected = Guard();
     if (c.kind == Kind::File)
-        std::copy_n(c.content.begin(), std::min(c.content.size(), TableBytes), expected.begin());
+        std::copy_n(c.content.begin(), std::min(c.content.size(), kTableBytes), expected.begin());
 
     PipeWatchdog watchdog(path.toStdString());
     if (c.kind == Kind::Directory) {
@@ -319,12 +319,12 @@ TEST_P(LoadPaletteFileTest, RemembersTheFullNameAndCopiesWhatCanBeRead)
 // 0..255 repeated holds 0x0D 0x0A, 0x1A and 0xFF, bytes that a text-mode read
 // would translate or take as the end of the file.
 INSTANTIATE_TEST_SUITE_P(Files, LoadPaletteFileTest,
-    testing::Values(FileCase{"every_byte.pal", Kind::File, Ramp(TableBytes, 1)},
+    testing::Values(FileCase{"every_byte.pal", Kind::File, Ramp(kTableBytes, 1)},
         FileCase{"six.pal", Kind::File, {0x0D, 0x0A, 0x1A, 0xFF, 0x00, 0x80}},
         FileCase{"empty.pal", Kind::File, {}}, FileCase{"long.pal", Kind::File, Ramp(2000, 3)},
         FileCase{"missing.pal", Kind::Missing, {}}, FileCase{"folder.pal", Kind::Directory, {}},
         FileCase{"pipe.pal", Kind::Pipe, {}},
-        FileCase{"locked.pal", Kind::Unreadable, Ramp(TableBytes, 1)}),
+        FileCase{"locked.pal", Kind::Unreadable, Ramp(kTableBytes, 1)}),
     [](const testing::TestParamInfo<FileCase>& testCase) {
         std::string name = testCase.param.name;
         return name.substr(0, name.find('.'));
@@ -366,7 +366,7 @@ TEST_F(LoadPaletteTest, LayersKeepTheirColoursUntilAssignPalette)
     const QRgb before = shown();
     ASSERT_EQ(before, qRgb(Guard()[20], Guard()[21], Guard()[22]));
 
-    Bytes file(TableBytes, 0);
+    Bytes file(kTableBytes, 0);
     file[20] = 10, file[21] = 20, file[22] = 30;
     WriteFile(Path("new.pal"), file);
     LoadWith(image, TypeAndConfirm("new.pal"));
