@@ -24,14 +24,17 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -329,6 +332,138 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadPaletteFileTest,
         std::string name = testCase.param.name;
         return name.substr(0, name.find('.'));
     });
+
+// ---------------------------------------------------------------------------
+// Descriptors: a load gives back the one it opens. The first dialogs of the
+// process set up what the toolkit keeps open, so counting starts after them.
+
+struct Descriptor {
+    int number;
+    std::string target;  // what /proc shows it open on
+};
+
+std::vector<Descriptor> OpenDescriptors()
+{
+    std::vector<Descriptor> open;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code gone;  // the listing's own descriptor may be closed by now
+        open.push_back({std::stoi(entry.path().filename().string()),
+            std::filesystem::read_symlink(entry.path(), gone).string()});
+    }
+    return open;
+}
+
+// What the process holds open on files, pipes and sockets. The event
+// descriptors of the toolkit's worker threads (started by the dialog's
+// background listing) come and go with the threads and are left out.
+std::vector<std::string> OpenFiles()
+{
+    std::vector<std::string> files;
+    for (const Descriptor& d : OpenDescriptors())
+        if (!d.target.starts_with("anon_inode:"))
+            files.push_back(d.target);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Lowers the soft limit on descriptor numbers for its lifetime.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t limit)
+    {
+        FOk = ::getrlimit(RLIMIT_NOFILE, &FSaved) == 0;
+        rlimit lowered = FSaved;
+        lowered.rlim_cur = std::min(limit, FSaved.rlim_max);
+        FOk = FOk && ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &FSaved); }
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+    bool Ok() const { return FOk; }
+
+private:
+    rlimit FSaved{};
+    bool FOk = false;
+};
+
+// One name throughout, so the dialog's own suggestion never competes with
+// the typed name; its contents alternate, so that every load shows. They are
+// written through a descriptor opened at the start, so that only the loads
+// open files once the limit is low.
+class LoadPaletteDescriptorTest : public LoadPaletteTest {
+protected:
+    static constexpr int kWarmUpLoads = 3;
+
+    void SetUp() override
+    {
+        LoadPaletteTest::SetUp();
+        FWriter
+            = ::open(Path("p.pal").toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(FWriter, 0);
+    }
+    void TearDown() override
+    {
+        ::close(FWriter);
+        LoadPaletteTest::TearDown();
+    }
+
+    void Write(const Bytes& bytes)
+    {
+        ASSERT_EQ(::pwrite(FWriter, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+    }
+    void LoadContents(int i)
+    {
+        Write(Contents(i));
+        LoadWith(image, TypeAndConfirm("p.pal"));
+    }
+    static Bytes Contents(int i) { return Ramp(kTableBytes, i % 2 ? 3 : 1); }
+
+    int FWriter = -1;
+};
+
+TEST_F(LoadPaletteDescriptorTest, ManyLoadsLeaveTheOpenDescriptorsAsTheyWere)
+{
+    for (int i = 0; i < kWarmUpLoads; ++i)
+        LoadContents(i);
+    const std::vector<std::string> before = OpenFiles();
+    for (int i = 0; i < 30; ++i)
+        LoadContents(i);
+    EXPECT_EQ(OpenFiles(), before);
+    EXPECT_EQ(TableOf(image), Contents(29));
+}
+
+// The limit leaves a few descriptor numbers free. It holds from the moment the
+// dialog shows until LoadPalette returns: the dialog starts under the limit as
+// it was, since the toolkit aborts when a new thread gets no descriptor. A load
+// that kept its file open would use up one free number each time, until a load
+// could not open its file.
+TEST_F(LoadPaletteDescriptorTest, LoadsStillCopyTheBytesUnderALowDescriptorLimit)
+{
+    constexpr int kFree = 16;
+    for (int i = 0; i < kWarmUpLoads; ++i)
+        LoadContents(i);
+    std::vector<bool> used;
+    for (const Descriptor& d : OpenDescriptors()) {
+        used.resize(std::max(used.size(), size_t(d.number) + 1));
+        used[size_t(d.number)] = true;
+    }
+    rlim_t limit = 0;
+    for (int freeNumbers = 0; freeNumbers < kFree; ++limit)
+        freeNumbers += limit >= used.size() || !used[limit];
+
+    for (int i = 0; i < 3 * kFree; ++i) {
+        Write(Contents(i));
+        std::optional<DescriptorLimit> low;
+        LoadWith(image, [&](QFileDialog* open) {
+            low.emplace(limit);
+            TypeAndConfirm("p.pal")(open);
+        });
+        ASSERT_TRUE(low && low->Ok());
+        low.reset();
+        ASSERT_EQ(TableOf(image), Contents(i)) << "load " << i;
+    }
+}
 
 // ---------------------------------------------------------------------------
 TEST_F(LoadPaletteTest, LaterCallSuggestsTheFullNameChosenBeforeEvenIfMissing)
