@@ -1,0 +1,39 @@
+// command_line.h - the program's command line.
+//
+//   eyediagram [options]
+//
+// With no arguments the program opens its window and does exactly what it
+// always did. Our own options are parsed here with QCommandLineParser; the
+// toolkit's options (-platform, -display, -style, ...) are accepted and
+// left in argv, where the QApplication made later takes them out and acts
+// on them. Parsing needs no display and no application object, so --help,
+// --version and a mistyped option work on a machine without one.
+//
+//   --help, -h      the usage text on standard output; exit status 0
+//   --version, -v   "eyediagram <version>" on standard output; exit status 0
+//   anything else   one line naming the problem and a hint on standard
+//                   error; exit status 2 (kExitUsage)
+#pragma once
+
+#include <optional>
+#include <ostream>
+
+// Exit statuses of the program.
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;  // a runtime failure: no display, a file that cannot be read
+constexpr int kExitUsage = 2;    // the command line itself is wrong
+
+// What the command line asks of the program besides opening the window.
+struct ProgramOptions {};
+
+struct ParsedCommandLine {
+    // Set when the command line has been answered in full (help, version or
+    // a usage error): the program exits with this status without a window.
+    std::optional<int> exitStatus;
+    ProgramOptions options;
+};
+
+// Parses argv (argv[0] is the program). Writes help and version to out,
+// usage errors to err.
+ParsedCommandLine ParseCommandLine(
+    int argc, const char* const* argv, std::ostream& out, std::ostream& err);
