@@ -4,15 +4,14 @@
 // the state captured when the process entered its static initialisers (after
 // the channel model's own start-up step) and the tests run in any order.
 #include "main_window/channel_model.h"
+#include "tests/support/allocation_counter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <new>
 #include <set>
 #include <string>
 
@@ -27,36 +26,7 @@ constexpr uint32_t LcgStep(uint32_t s)
     return s * 22695477u + 1u;
 }
 
-int g_allocations = 0;
-
 }  // namespace
-
-void* operator new(std::size_t n)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-// Every form of new and delete goes through malloc and free here, so none
-// can meet a partner from another allocator (a sanitizer brings its own).
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    ++g_allocations;
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -265,11 +235,12 @@ TEST_F(Synthesis, SecondContinuesTheSequenceAndDiffers)
 
 TEST_F(Synthesis, NothingAllocates)
 {
-    const int before = g_allocations;
+    allocation_counter::Start();
     ComputePulseResponse();
     SynthesizeWaveform();
     (void)NextRandom();
-    EXPECT_EQ(g_allocations, before);
+    allocation_counter::Stop();
+    EXPECT_EQ(allocation_counter::Allocations(), 0);
 }
 
 }  // namespace

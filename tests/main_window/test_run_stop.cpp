@@ -10,6 +10,7 @@
 #include "main_window/main_form.h"
 #include "platform/application.h"
 #include "platform/exception.h"
+#include "tests/support/allocation_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,73 +27,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 #include <vector>
-
-// ---------------------------------------------------------------------------
-// Allocation counting on the GUI thread. Without a sanitizer malloc itself is
-// counted, so Qt's own containers are seen too; a sanitizer owns malloc, and
-// then only operator new is counted.
-namespace {
-bool g_countAllocations = false;
-long g_allocations = 0;
-pthread_t g_countingThread;
-
-void CountAllocation()
-{
-    if (g_countAllocations && pthread_equal(pthread_self(), g_countingThread))
-        ++g_allocations;
-}
-}  // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-void* operator new(std::size_t n)
-{
-    CountAllocation();
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-// The sanitizer's own nothrow new must not meet the free() above.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    CountAllocation();
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-#else
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* malloc(size_t n)
-{
-    CountAllocation();
-    return __libc_malloc(n);
-}
-void* calloc(size_t count, size_t n)
-{
-    CountAllocation();
-    return __libc_calloc(count, n);
-}
-void* realloc(void* p, size_t n)
-{
-    CountAllocation();
-    return __libc_realloc(p, n);
-}
-}
-#endif
 
 namespace {
 
@@ -343,26 +277,24 @@ TEST_F(RunStop, TheFrameLoopAllocatesNothing)
 {
     form->Widget()->hide();
     Application.ProcessMessages();
-    g_countingThread = pthread_self();
     uint32_t atStart = 0, atEnd = 0;
     Later([&] {
         atStart = RandomState;
-        g_allocations = 0;
-        g_countAllocations = true;
+        allocation_counter::Start();  // on the GUI thread, where the loop runs
     });
     QTimer stop;
     stop.setSingleShot(true);
     QObject::connect(&stop, &QTimer::timeout, [&] {
-        g_countAllocations = false;
+        allocation_counter::Stop();
         atEnd = RandomState;
         form->Button2Click(form->Button2);
     });
     stop.start(50);
     form->Button1Click(form->Button1);
-    g_countAllocations = false;
+    allocation_counter::Stop();
 
     EXPECT_GE(DrawsBetween(atStart, atEnd) / FrameDraws, 10) << "frames counted";
-    EXPECT_EQ(g_allocations, 0);
+    EXPECT_EQ(allocation_counter::Allocations(), 0);
 }
 
 // The axis, its ticks and labels on the window's own surface, left of the
