@@ -118,12 +118,12 @@ void BM_DrawLineEyeDiagram(benchmark::State& state)
     }
 
     const double pixels = double(addresses.size()) * double(state.iterations());
-    const double line_ns = std::chrono::duration<double, std::nano>(line_time).count();
-    const double floor_ns = std::chrono::duration<double, std::nano>(floor_time).count();
+    const double lineNs = std::chrono::duration<double, std::nano>(line_time).count();
+    const double floorNs = std::chrono::duration<double, std::nano>(floor_time).count();
     state.counters["pixels"] = double(addresses.size());
-    state.counters["ns_per_pixel"] = line_ns / pixels;
-    state.counters["floor_ns_per_pixel"] = floor_ns / pixels;
-    state.counters["ratio_to_floor"] = line_ns / floor_ns;
+    state.counters["ns_per_pixel"] = lineNs / pixels;
+    state.counters["floor_ns_per_pixel"] = floorNs / pixels;
+    state.counters["ratio_to_floor"] = lineNs / floorNs;
     benchmark::DoNotOptimize(layer.pixels.data());
 }
 
