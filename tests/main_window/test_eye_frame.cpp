@@ -6,18 +6,21 @@
 // program has at entry and puts the previous state back afterwards.
 #include "main_window/channel_model.h"
 #include "main_window/eye_frame.h"
+#include "tests/support/tiny_layer.h"
 #include "ximage3/raster.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <vector>
 
 namespace {
+
+using raster_test::TinyLayer;
 
 constexpr uint32_t LcgStep(uint32_t s)
 {
@@ -32,40 +35,20 @@ constexpr int kLayerWidth = 504, kLayerHeight = 400;
 constexpr int kWidth = static_cast<int>(kPictureWidth);
 constexpr int kHeight = static_cast<int>(kPictureHeight);
 constexpr int kFadedBytes = kWidth * kHeight;
-constexpr int kGuardBytes = 64;
-constexpr uint8_t kGuardValue = 0xA5;
+
+// Byte i of the layer counted from the start of its bottom row, as the fade
+// counts them.
+int Offset(int x, int y)
+{
+    return y * kLayerWidth + x;
+}
 
 // A layer laid out as the image component lays its layers out: one block,
-// bottom row first, rows back to back.
-class Layer {
-public:
-    explicit Layer(uint8_t fill) : FBlock(2 * kGuardBytes + kLayerWidth * kLayerHeight, kGuardValue)
-    {
-        for (int y = 0; y < kLayerHeight; ++y) {
-            FRows[y] = Pixels() + y * kLayerWidth;
-            for (int x = 0; x < kLayerWidth; ++x)
-                FRows[y][x] = fill;
-        }
-    }
-
-    RowTable Rows() { return FRows.data(); }
-    uint8_t& At(int x, int y) { return FRows[y][x]; }
-    static int Offset(int x, int y) { return y * kLayerWidth + x; }
-
-    bool GuardsIntact() const
-    {
-        for (int i = 0; i < kGuardBytes; ++i)
-            if (FBlock[i] != kGuardValue || FBlock[FBlock.size() - 1 - i] != kGuardValue)
-                return false;
-        return true;
-    }
-
-private:
-    uint8_t* Pixels() { return FBlock.data() + kGuardBytes; }
-
-    std::vector<uint8_t> FBlock;
-    std::array<uint8_t*, kLayerHeight> FRows{};
-};
+// bottom row first, rows back to back, here with guard bytes around it.
+TinyLayer MakeLayer(uint32_t fill)
+{
+    return TinyLayer(kLayerWidth, kLayerHeight, {.background = static_cast<uint8_t>(fill)});
+}
 
 // The first waveform the program synthesises after start-up; the previous
 // generator state comes back at the end of the test.
@@ -160,7 +143,7 @@ TEST_F(FirstWaveform, FirstTraceOfTheFirstFrameFollowsTheWaveform)
     constexpr int kRows[kTraceSamples + 1] = {268, 273, 276, 279, 280, 280, 278, 274, 269, 263, 255,
         245, 235, 224, 212, 200, 187, 175, 163, 153, 143};
     const uint32_t stateBefore = RandomState;
-    Layer layer(0);
+    TinyLayer layer = MakeLayer(kBackgroundIndex);
     DrawEyeFrame(layer.Rows());
 
     uint32_t expectedState = stateBefore;
@@ -174,17 +157,17 @@ TEST_F(FirstWaveform, FirstTraceOfTheFirstFrameFollowsTheWaveform)
     EXPECT_EQ(layer.At(498, kRows[kTraceSamples]), 127);
     EXPECT_EQ(layer.At(0, kRows[0]), 10);
     EXPECT_EQ(layer.At(499, kRows[kTraceSamples]), 10);
-    EXPECT_TRUE(layer.GuardsIntact());
+    EXPECT_EQ(layer.GuardMismatches(), "");
 }
 
-// Over a picture full of trace ink, the outline and the markers are drawn
-// exactly; the columns beyond the picture are not touched. One
+// Over a picture full of old trace ink, the outline and the markers are
+// drawn exactly; the columns beyond the picture are not touched. One
 // fade takes them to 9 and 1 within the faded run (the first 200,000 bytes),
 // and the next frame draws them back.
-TEST_F(FirstWaveform, OutlineAndMarkersLieOnTopAndAreRedrawnAfterTheFade)
+TEST_F(FirstWaveform, OutlineAndMarkersCoverOldInkAndAreRedrawnAfterTheFade)
 {
     constexpr uint8_t kBeyond = 0x33;
-    Layer layer(127);
+    TinyLayer layer = MakeLayer(kTraceIndex);
     for (int y = 0; y < kLayerHeight; ++y)
         for (int x = kWidth; x < kLayerWidth; ++x)
             layer.At(x, y) = kBeyond;
@@ -207,7 +190,7 @@ TEST_F(FirstWaveform, OutlineAndMarkersLieOnTopAndAreRedrawnAfterTheFade)
     wrong = 0;
     for (int y = 0; y < kLayerHeight; ++y)
         for (int x = 0; x < kLayerWidth; ++x)
-            wrong += layer.At(x, y) != drawn(x, y) - (Layer::Offset(x, y) < kFadedBytes ? 1 : 0);
+            wrong += layer.At(x, y) != drawn(x, y) - (Offset(x, y) < kFadedBytes ? 1 : 0);
     EXPECT_EQ(wrong, 0) << "after the fade";
 
     DrawEyeFrame(layer.Rows());
@@ -217,7 +200,7 @@ TEST_F(FirstWaveform, OutlineAndMarkersLieOnTopAndAreRedrawnAfterTheFade)
             if (OnOutline(x, y) || OnMarker(x, y))
                 wrong += layer.At(x, y) != drawn(x, y);
     EXPECT_EQ(wrong, 0) << "after the next frame";
-    EXPECT_TRUE(layer.GuardsIntact());
+    EXPECT_EQ(layer.GuardMismatches(), "");
 }
 
 // Traces that run along a marker row: a flat waveform at a threshold puts
@@ -235,7 +218,7 @@ TEST_F(FirstWaveform, MarkersAndOutlineWinOverTracesThatRunAlongThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level);
         std::fill(std::begin(Waveform), std::end(Waveform), c.level);
-        Layer layer(static_cast<uint8_t>(kBackgroundIndex));
+        TinyLayer layer = MakeLayer(kBackgroundIndex);
         DrawEyeFrame(layer.Rows());
 
         auto expected = [&c](int x, int y) -> uint32_t {
@@ -255,7 +238,7 @@ TEST_F(FirstWaveform, MarkersAndOutlineWinOverTracesThatRunAlongThem)
             }
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(markerPixelsOnTheTrace, 2 * 20) << "both horizontal strokes lie on the trace";
-        EXPECT_TRUE(layer.GuardsIntact());
+        EXPECT_EQ(layer.GuardMismatches(), "");
     }
 }
 
@@ -264,11 +247,11 @@ TEST_F(FirstWaveform, MarkersAndOutlineWinOverTracesThatRunAlongThem)
 // keeps its colour.
 TEST_F(FirstWaveform, TraceInkFadesOutOverThirtyTwoFades)
 {
-    Layer layer(0);
+    TinyLayer layer = MakeLayer(kBackgroundIndex);
     DrawEyeFrame(layer.Rows());
     std::vector<int> ink;
     for (int i = 0; i < kFadedBytes; ++i)
-        if (layer.Rows()[0][i] == 127)
+        if (layer.At(static_cast<std::size_t>(i)) == 127)
             ink.push_back(i);
     ASSERT_GT(ink.size(), kTracesPerFrame * 300u) << "15 traces of about 500 pixels";
 
@@ -277,12 +260,12 @@ TEST_F(FirstWaveform, TraceInkFadesOutOverThirtyTwoFades)
         const int expected = fade < 32 ? 127 - fade : 0;
         int wrong = 0;
         for (int i : ink)
-            wrong += layer.Rows()[0][i] != expected;
+            wrong += layer.At(static_cast<std::size_t>(i)) != expected;
         ASSERT_EQ(wrong, 0) << "after " << fade << " fades";
     }
     for (int x = 0; x < kWidth; ++x)
         ASSERT_EQ(layer.At(x, kHeight - 1), 10) << "x = " << x;
-    EXPECT_TRUE(layer.GuardsIntact());
+    EXPECT_EQ(layer.GuardMismatches(), "");
 }
 
 }  // namespace
