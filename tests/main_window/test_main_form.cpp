@@ -20,7 +20,7 @@
 #include <utility>
 
 namespace {
-constexpr QRgb Black = 0xFF000000;
+constexpr QRgb kBlack = 0xFF000000;
 
 // The entry table the eye diagram needs; everything not listed is black.
 std::array<PALETTEENTRY, 256> EyePalette()
@@ -39,7 +39,7 @@ protected:
     // recorded before it runs.
     static void SetUpTestSuite()
     {
-        pulseBefore = PulseResponse[85];
+        pulseBefore = PulseResponse[kPulseOrigin];
         dialogOptionBefore = DialogsStartInCurrentDirectory();
         Application.CreateForm(Form1);
     }
@@ -104,8 +104,8 @@ TEST_F(MainFormStartUp, ShownWindowPlacesItsControlsAsLaidOut)
     // the window's colour; the buttons' text and font come from the layout.
     const QImage shot = window->grab().toImage();
     const QRgb face = ToQColor(clBtnFace).rgb();
-    EXPECT_EQ(shot.pixel(50, 20), Black);
-    EXPECT_EQ(shot.pixel(549, 419), Black);
+    EXPECT_EQ(shot.pixel(50, 20), kBlack);
+    EXPECT_EQ(shot.pixel(549, 419), kBlack);
     EXPECT_EQ(shot.pixel(49, 20), face);
     EXPECT_EQ(shot.pixel(550, 419), face);
     EXPECT_EQ(shot.pixel(600, 5), face);
@@ -128,7 +128,7 @@ TEST_F(MainFormStartUp, EntryTableHoldsTheEyeDiagramColoursAndLayersZeroAndOneSh
         const QRgb colour = qRgb(expected[i].peRed, expected[i].peGreen, expected[i].peBlue);
         EXPECT_EQ(PaletteColours(xmg.FBitmaps[0]->Palette())[i], colour);
         EXPECT_EQ(PaletteColours(xmg.FBitmaps[1]->Palette())[i], colour);
-        EXPECT_EQ(PaletteColours(xmg.FBitmaps[2]->Palette())[i], Black)
+        EXPECT_EQ(PaletteColours(xmg.FBitmaps[2]->Palette())[i], kBlack)
             << "layer 2 keeps its first palette";
     }
 }
@@ -162,14 +162,14 @@ TEST_F(MainFormStartUp, PictureIsABlack500By400ImageAtClient50_20)
     int notBlack = 0;
     for (int y = 0; y < 400; ++y)
         for (int x = 0; x < 500; ++x)
-            notBlack += picture.pixel(x, y) != Black;
+            notBlack += picture.pixel(x, y) != kBlack;
     EXPECT_EQ(notBlack, 0);
 }
 
 TEST_F(MainFormStartUp, PulseResponsePaletteFileAndDialogOptionAreSet)
 {
     EXPECT_EQ(pulseBefore, 0.0f);
-    EXPECT_EQ(PulseResponse[85], 1.0f);
+    EXPECT_EQ(PulseResponse[kPulseOrigin], 1.0f);
     EXPECT_EQ(Form1->xmg->FPaletteFile, "oscfade1.pal");
     EXPECT_FALSE(dialogOptionBefore);
     EXPECT_TRUE(DialogsStartInCurrentDirectory());
