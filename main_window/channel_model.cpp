@@ -50,14 +50,13 @@ int NextRandom()
     return static_cast<int>((RandomState >> 16) & 0x7FFFu);
 }
 
-// The random draw made before main. The program's sequence begins one step
-// after the state 1: process start-up draws one value and throws it away
-// before the entry point runs, and the first trace of the first frame
-// depends on that step. Nothing in main or FormCreate makes that draw; this
-// constructor function does. Priority 101 runs it ahead of every ordinary
-// static initialiser, so code elsewhere that draws during start-up already
-// sees the advanced state; it sits in the same object file as NextRandom, so
-// every program that can draw links it in.
+// The draw made before main. The program's sequence starts one step past
+// the state 1 because process start-up draws one value and discards it
+// before the entry point runs; nothing in main or FormCreate makes that
+// draw, and every trace of the first frame depends on it. Priority 101 runs
+// this ahead of every ordinary static initialiser, so code that draws during
+// start-up already sees the advanced state; beside NextRandom in one object
+// file, it is linked into every program that can draw.
 [[gnu::constructor(101)]] static void DiscardStartupDraw()
 {
     (void)NextRandom();

@@ -18,13 +18,12 @@ constexpr int kPulseLength = 200;  // 20 bit periods of response
 constexpr int kPulseOrigin = 85;   // PulseResponse index of the transition, t = 0
 constexpr int kBitCells = 780;     // cells a synthesis draws for, one NextRandom each
 constexpr int kWaveformLength = 8000;
-constexpr int kRandomLimit = 32768;  // NextRandom returns 0 .. kRandomLimit - 1
 
 // A trace is a slice of two bit periods starting at a bit-cell boundary
 // drawn from kTraceStartCells cells: samples kFirstTraceStart ..
 // kLastTraceStart, reading up to kLastTraceSample. The slices keep clear of
 // the first kPulseLength samples, which lack the tails of earlier
-// transitions, and of the waveform's silent end.
+// transitions, and of the waveform's end, which lacks later ones.
 constexpr int kTraceSamples = 2 * kSamplesPerBit;  // segments per trace
 constexpr int kTraceStartCells = 700;
 constexpr int kFirstTraceStart = 200;
@@ -42,6 +41,6 @@ extern float Waveform[kWaveformLength];
 // so the first value the program draws is 130 at every start.
 extern uint32_t RandomState;
 
-int NextRandom();             // next value 0 .. kRandomLimit - 1, advances RandomState
+int NextRandom();             // next value 0 .. 32767, advances RandomState
 void ComputePulseResponse();  // fills PulseResponse
 void SynthesizeWaveform();    // clears and refills Waveform
