@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace {
-constexpr QRgb White = 0xFFFFFFFF;
+constexpr QRgb kWhite = 0xFFFFFFFF;
 
 struct Size {
     int width, height;
@@ -37,7 +37,7 @@ QRect InkBounds(const QImage& image)
     QRect bounds;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != White)
+            if (image.pixel(x, y) != kWhite)
                 bounds |= QRect(x, y, 1, 1);
     return bounds;
 }
@@ -222,7 +222,7 @@ TEST(XImage3, SetFontAngleChangesOnlyEscapementOrientationAndPrecision)
         EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0) << "no other byte changes";
         EXPECT_EQ(LiveFontCount(), liveFonts);
 
-        picture.fill(White);
+        picture.fill(kWhite);
         canvas.TextOut(20, 100, "HHHHH");
         const QRect ink = InkBounds(picture);
         ASSERT_FALSE(ink.isEmpty());
