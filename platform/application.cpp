@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include "platform/desktop_integration.h"
+#include "platform/exception_hook.h"
 #include "platform/form.h"
 
 #include <QApplication>
@@ -10,17 +11,19 @@ TApplication Application;
 
 namespace {
 // For callers without a command line; Qt still wants an argv that outlives it.
-int argumentCount = 1;
-char programName[] = "eyediagram";
-char* arguments[] = {programName, nullptr};
+int gArgumentCount = 1;
+char gProgramName[] = "eyediagram";
+char* gArguments[] = {gProgramName, nullptr};
 }  // namespace
 
 TApplication::TApplication() : TComponent(nullptr)
 {
+    SetExceptionHook([this](const std::exception& e) { ShowException(e); });
 }
 
 TApplication::~TApplication()
 {
+    SetExceptionHook({});
     // Without Finalize (an exception left Run) the forms and the Qt
     // application are left to the end of the process: tearing Qt down from
     // a static destructor, after its own statics are gone, crashes.
@@ -38,7 +41,7 @@ void TApplication::Finalize()
 
 void TApplication::Initialize()
 {
-    Initialize(argumentCount, arguments);
+    Initialize(gArgumentCount, gArguments);
 }
 
 void TApplication::Initialize(int& argc, char** argv)
@@ -49,6 +52,14 @@ void TApplication::Initialize(int& argc, char** argv)
     SetUpDesktopIntegration();
     // The main form's close ends the program, not the last window's.
     QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::AddForm(TForm* form)
+{
+    if (FMainForm)
+        return;
+    FMainForm = form;
+    form->SetClosedCallback([this] { Terminate(); });
 }
 
 void TApplication::Run()
