@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <stdlib.h>
 #include <string>
 #include <unistd.h>
@@ -34,11 +35,13 @@ struct HeldMessage {
     std::string category;
     QString text;
 };
+std::mutex gHeldMutex;
 std::vector<HeldMessage> gHeldMessages;
 QtMessageHandler gPassOn = nullptr;
 
 void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
+    const std::lock_guard lock(gHeldMutex);
     if (type != QtFatalMsg) {
         gHeldMessages.push_back({type, context.category ? context.category : "", text});
         return;
@@ -48,6 +51,34 @@ void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString
         qPrintable(Describe("DISPLAY")), qPrintable(Describe("WAYLAND_DISPLAY")),
         qPrintable(reason.section(QLatin1Char('\n'), 0, 0)));
     _exit(1);
+}
+
+// Passes a message on to HANDLER, or prints it as Qt's default handler
+// would when there is none.
+void PassOn(QtMessageHandler handler, QtMsgType type, const QMessageLogContext& context,
+    const QString& text)
+{
+    if (handler)
+        handler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+std::mutex gRepeatMutex;
+QtMsgType gLastType = QtDebugMsg;
+QString gLastText;
+QtMessageHandler gBeforeRepeatFilter = nullptr;
+
+void DropRepeats(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    // Printed under the lock: the thread that drops the repeat may end the
+    // process right after, and the first report must be out by then.
+    const std::lock_guard lock(gRepeatMutex);
+    if (type != QtFatalMsg && type == gLastType && text == gLastText)
+        return;
+    gLastType = type;
+    gLastText = text;
+    PassOn(gBeforeRepeatFilter, type, context, text);
 }
 
 // Runs before every static destructor registered earlier: all of ours.
@@ -86,9 +117,10 @@ TDisplayOpening::TDisplayOpening()
 TDisplayOpening::~TDisplayOpening()
 {
     qInstallMessageHandler(gPassOn);
+    const std::lock_guard lock(gHeldMutex);
     for (const HeldMessage& message : gHeldMessages) {
         const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
-        qt_message_output(message.type, context, message.text);
+        PassOn(gPassOn, message.type, context, message.text);
     }
     gHeldMessages.clear();
 }
@@ -99,9 +131,11 @@ TDisplayLossExit::TDisplayLossExit()
     assert(registered);
     (void)registered;
     gExitAtOnce = true;
+    gBeforeRepeatFilter = qInstallMessageHandler(DropRepeats);
 }
 
 TDisplayLossExit::~TDisplayLossExit()
 {
+    qInstallMessageHandler(gBeforeRepeatFilter);
     gExitAtOnce = false;
 }

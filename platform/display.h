@@ -16,7 +16,9 @@
 // them widgets, over a toolkit whose connection is gone: a crash. While a
 // TDisplayLossExit exists, such an exit ends the process at once with the
 // toolkit's status, and nothing is destroyed. (Qt's Wayland client ends a
-// broken connection with _exit(1) itself.)
+// broken connection with _exit(1) itself.) The toolkit may also report one
+// broken connection from two of its threads at once, so meanwhile a message
+// that repeats the one just printed is not printed again.
 #pragma once
 
 #include <ostream>
