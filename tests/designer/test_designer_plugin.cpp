@@ -70,8 +70,9 @@ TEST_F(DesignerPlugin, MakesALiveBlackComponentAtItsSize)
 
     for (const QSize size : {QSize(120, 90), QSize(37, 211)}) {
         widget->resize(size);
-        // Grabbing delivers the resize, as showing it in Designer does.
-        const QImage shot = widget->grab().toImage();
+        // As the form shows it; grabbing delivers the resize, as showing the
+        // form in Designer does.
+        const QImage shot = form.grab(widget->geometry()).toImage();
         const QList<QWidget*> children = widget->findChildren<QWidget*>();
         ASSERT_EQ(children.size(), 1);
         EXPECT_EQ(children[0]->geometry(), widget->rect());
