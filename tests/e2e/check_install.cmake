@@ -1,15 +1,16 @@
 # cmake -DBUILD_DIR=<build tree> -DPREFIX=<scratch folder> -DAPP_ID=<id>
-#       [-DDESIGNER_PLUGIN=<path below PREFIX>] [-DCONFIG=<config>]
+#       -DVERSION=<version> [-DDESIGNER_PLUGIN=<path below PREFIX>] [-DCONFIG=<config>]
 #       -P check_install.cmake
 #
 # Installs the build tree into PREFIX, a folder this script empties first,
 # and checks what a desktop and a library user find there: the executable in
 # bin/, a launcher entry that runs it by name and names its icon, the icon,
-# the AppStream metainfo of the same id, the man page, the XImage3 CMake
+# the AppStream metainfo of the same id, the man page (both of this
+# version), the XImage3 CMake
 # package with its headers, and the Designer plugin when it is built.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var BUILD_DIR PREFIX APP_ID)
+foreach(var BUILD_DIR PREFIX APP_ID VERSION)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "${var} is not set")
   endif()
@@ -64,16 +65,22 @@ endforeach()
 set(metainfo "${PREFIX}/share/metainfo/${APP_ID}.metainfo.xml")
 require_file("${metainfo}")
 file(READ "${metainfo}" xml)
-foreach(expected "<id>${APP_ID}</id>" ">${APP_ID}.desktop</launchable>")
+foreach(expected "<id>${APP_ID}</id>" ">${APP_ID}.desktop</launchable>"
+    "<release version=\"${VERSION}\"")
   string(FIND "${xml}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "${metainfo} lacks ${expected}")
   endif()
 endforeach()
+set(man_page "${PREFIX}/share/man/man1/eyediagram.1")
+require_file("${man_page}")
+file(STRINGS "${man_page}" title REGEX "^\\.TH ")
+if(NOT title MATCHES "\"eyediagram ${VERSION}\"")
+  message(FATAL_ERROR "${man_page} is not of version ${VERSION}: ${title}")
+endif()
 
 foreach(file
     share/icons/hicolor/scalable/apps/${APP_ID}.svg
-    share/man/man1/eyediagram.1
     include/XImage3/ximage3/raster.h
     include/XImage3/ximage3/ximage3.h
     include/XImage3/platform/image.h
