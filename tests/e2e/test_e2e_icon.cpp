@@ -1,10 +1,14 @@
 // The window's icon as the window manager and task bars read it: the
 // _NET_WM_ICON property holds the program's SVG icon drawn at every size
 // the program offers, each picture as the SVG itself renders at that size.
+// A task bar on X11 finds the desktop entry (and with it the icon and the
+// name) of a window by its WM_CLASS, which the entry's StartupWMClass names.
 #include "tests/e2e/e2e_driver.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 
 #include <cstdlib>
@@ -43,6 +47,26 @@ std::map<int, QImage> WindowIcons(const e2e::Program& app)
     return icons;
 }
 
+// The class part of the window's WM_CLASS (its second string).
+QString WindowClass(const e2e::Program& app)
+{
+    const e2e::ToolResult result = e2e::runTool(QStringLiteral("xprop"),
+        {QStringLiteral("-id"), QStringLiteral("0x%1").arg(app.window(), 0, 16),
+            QStringLiteral("WM_CLASS")});
+    const QRegularExpression strings(QStringLiteral("= \"[^\"]*\", \"([^\"]*)\""));
+    return strings.match(result.out).captured(1);
+}
+
+QString StartupWmClass(const QString& desktopEntry)
+{
+    QFile file(desktopEntry);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QRegularExpression line(
+        QStringLiteral("^StartupWMClass=(.*)$"), QRegularExpression::MultilineOption);
+    return line.match(QString::fromUtf8(file.readAll())).captured(1);
+}
+
 QImage RenderSvg(const QString& file, int size)
 {
     QSvgRenderer renderer(file);
@@ -69,19 +93,27 @@ int LargestDifference(const QImage& a, const QImage& b)
     return largest;
 }
 
-TEST(E2eIcon, TheWindowCarriesTheSvgIconAtEverySize)
+TEST(E2eIcon, TheWindowCarriesTheSvgIconAtEverySizeAndNamesItsDesktopEntry)
 {
     const char* svg = std::getenv("E2E_APP_ICON");
     ASSERT_NE(svg, nullptr) << "E2E_APP_ICON names the program's SVG icon";
     ASSERT_TRUE(QSvgRenderer(QString::fromLocal8Bit(svg)).isValid()) << svg;
 
+    const char* entry = std::getenv("E2E_DESKTOP_ENTRY");
+    ASSERT_NE(entry, nullptr) << "E2E_DESKTOP_ENTRY names the program's desktop entry";
+
     e2e::Program app;
     ASSERT_TRUE(app.launch());
     const std::map<int, QImage> icons = WindowIcons(app);
+    const QString windowClass = WindowClass(app);
     ASSERT_TRUE(app.closeViaWindowManager());
     ASSERT_TRUE(app.waitForExit());
     EXPECT_TRUE(app.exitedCleanly());
 
+    EXPECT_FALSE(windowClass.isEmpty());
+    EXPECT_EQ(
+        windowClass.toStdString(), StartupWmClass(QString::fromLocal8Bit(entry)).toStdString())
+        << "the desktop entry's StartupWMClass does not name the window's class";
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const auto icon = icons.find(size);
         ASSERT_NE(icon, icons.end()) << "no " << size << " x " << size << " icon";
