@@ -1,5 +1,6 @@
 #include "platform/application.h"
 
+#include "platform/exception_hook.h"
 #include "platform/form.h"
 
 #include <QApplication>
@@ -9,17 +10,19 @@ TApplication Application;
 
 namespace {
 // The program takes no command line; Qt still wants an argv that outlives it.
-int argumentCount = 1;
-char programName[] = "eyediagram";
-char* arguments[] = {programName, nullptr};
+int gArgumentCount = 1;
+char gProgramName[] = "eyediagram";
+char* gArguments[] = {gProgramName, nullptr};
 }  // namespace
 
 TApplication::TApplication() : TComponent(nullptr)
 {
+    SetExceptionHook([this](const std::exception& e) { ShowException(e); });
 }
 
 TApplication::~TApplication()
 {
+    SetExceptionHook({});
     // Without Finalize (an exception left Run) the forms and the Qt
     // application are left to the end of the process: tearing Qt down from
     // a static destructor, after its own statics are gone, crashes.
@@ -39,9 +42,17 @@ void TApplication::Initialize()
 {
     if (QApplication::instance())
         return;
-    FQtApplication = std::make_unique<QApplication>(argumentCount, arguments);
+    FQtApplication = std::make_unique<QApplication>(gArgumentCount, gArguments);
     // The main form's close ends the program, not the last window's.
     QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::AddForm(TForm* form)
+{
+    if (FMainForm)
+        return;
+    FMainForm = form;
+    form->SetClosedCallback([this] { Terminate(); });
 }
 
 void TApplication::Run()

@@ -45,13 +45,13 @@ struct Span {
 
 // Expects `inside(x, y)` for the pixels of the case's box; nothing when the
 // case draws nothing. Then checks the layer and the change count.
-template <typename ValueAt> void ExpectBox(TinyLayer& layer, const BoxCase& c, ValueAt value_at)
+template <typename ValueAt> void ExpectBox(TinyLayer& layer, const BoxCase& c, ValueAt valueAt)
 {
     const Span s(c);
     if (c.changes != 0)
         for (uint32_t y = s.bottom; y <= s.top; ++y)
             for (uint32_t x = s.left; x <= s.right; ++x)
-                layer.Expect(x, y, value_at(s, x, y));
+                layer.Expect(x, y, valueAt(s, x, y));
     EXPECT_EQ(layer.ExpectedChanges(), c.changes) << "case table and shape disagree";
     EXPECT_EQ(layer.Mismatches(), "");
 }

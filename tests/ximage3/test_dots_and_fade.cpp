@@ -38,7 +38,7 @@ std::vector<FadePath> AvailableFadePaths()
 }
 
 struct FadeCase {
-    int start, after_one, steps_to_zero;
+    int start, afterOne, stepsToZero;
 };
 
 constexpr FadeCase kFadeCases[] = {
@@ -71,19 +71,19 @@ TEST(Fade, EveryBandStepsDownThenDropsToZero)
         TinyLayer layer(40, 2);
         for (std::size_t i = 0; i < layer.size(); ++i) {
             layer.Paint(i, static_cast<uint8_t>(kFadeCases[i % kFadeCaseCount].start));
-            layer.Expect(i, static_cast<uint8_t>(kFadeCases[i % kFadeCaseCount].after_one));
+            layer.Expect(i, static_cast<uint8_t>(kFadeCases[i % kFadeCaseCount].afterOne));
         }
         path.fade(layer);
         EXPECT_EQ(layer.Mismatches(), "");
 
         for (std::size_t i = 0; i < layer.size(); ++i)
             layer.Paint(i, static_cast<uint8_t>(kFadeCases[i % kFadeCaseCount].start));
-        std::vector<int> fades_to_zero(layer.size(), -1);
+        std::vector<int> fadesToZero(layer.size(), -1);
         for (int fades = 0; fades <= 40; ++fades) {
             for (std::size_t i = 0; i < layer.size(); ++i) {
-                if (layer.at(i) == 0 && fades_to_zero[i] < 0)
-                    fades_to_zero[i] = fades;
-                if (fades_to_zero[i] >= 0) {
+                if (layer.at(i) == 0 && fadesToZero[i] < 0)
+                    fadesToZero[i] = fades;
+                if (fadesToZero[i] >= 0) {
                     EXPECT_EQ(layer.at(i), 0) << "byte " << i << " left 0";
                 }
             }
@@ -91,7 +91,7 @@ TEST(Fade, EveryBandStepsDownThenDropsToZero)
         }
         for (std::size_t i = 0; i < layer.size(); ++i) {
             const FadeCase& c = kFadeCases[i % kFadeCaseCount];
-            EXPECT_EQ(fades_to_zero[i], c.steps_to_zero) << "start value " << c.start;
+            EXPECT_EQ(fadesToZero[i], c.stepsToZero) << "start value " << c.start;
         }
     }
 }

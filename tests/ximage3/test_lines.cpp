@@ -159,17 +159,17 @@ TEST(LineSelection, EveryMemberActsOnTheTablePositionsOnly)
         // A pattern with a single 1 bit at each place in turn picks out the
         // positions one by one, so this also checks the order of the visit.
         for (unsigned bit = 0; bit < 16; ++bit) {
-            for (uint16_t diagonal_start : {uint16_t{0}, uint16_t{0xC000}}) {
+            for (uint16_t diagonalStart : {uint16_t{0}, uint16_t{0xC000}}) {
                 SCOPED_TRACE("DrawLineStyled bit " + std::to_string(bit) + " diagonal "
-                    + std::to_string(diagonal_start));
+                    + std::to_string(diagonalStart));
                 GuardedLayer got(kTableWidth, kTableHeight), want(kTableWidth, kTableHeight);
-                uint16_t pattern = static_cast<uint16_t>(1u << bit), diagonal = diagonal_start;
-                uint16_t want_pattern = pattern, want_diagonal = diagonal;
-                ExpectDashes(want, c, 0x33, want_pattern, want_diagonal);
+                uint16_t pattern = static_cast<uint16_t>(1u << bit), diagonal = diagonalStart;
+                uint16_t wantPattern = pattern, wantDiagonal = diagonal;
+                ExpectDashes(want, c, 0x33, wantPattern, wantDiagonal);
                 DrawLineStyled(got.rows(), l.x1, l.y1, l.x2, l.y2, 0x433, &pattern, &diagonal);
                 EXPECT_EQ(got.Mismatches(want), "");
-                EXPECT_EQ(pattern, want_pattern);
-                EXPECT_EQ(diagonal, want_diagonal);
+                EXPECT_EQ(pattern, wantPattern);
+                EXPECT_EQ(diagonal, wantDiagonal);
             }
         }
     }
@@ -274,18 +274,18 @@ TEST(LineStyled, PatternAndDiagonalWords)
         Line line;
         uint16_t pattern, diagonal;
         std::vector<Pos> pixels;
-        uint16_t pattern_after, diagonal_after;
+        uint16_t patternAfter, diagonalAfter;
     };
-    std::vector<Pos> row_dashes, column_dashes;
+    std::vector<Pos> rowDashes, columnDashes;
     for (uint32_t i = 0; i < 20; ++i) {
         if (i < 8 || i >= 16)
-            row_dashes.push_back({i, 0});
+            rowDashes.push_back({i, 0});
         if (i < 8 || i >= 16)
-            column_dashes.push_back({0, i});
+            columnDashes.push_back({0, i});
     }
     const Case cases[] = {
-        {{0, 0, 20, 0}, 0x00FF, 0, row_dashes, RotateRight(0x00FF, 4), 0},
-        {{0, 0, 0, 20}, 0x00FF, 0x1234, column_dashes, RotateRight(0x00FF, 4), 0x1234},
+        {{0, 0, 20, 0}, 0x00FF, 0, rowDashes, RotateRight(0x00FF, 4), 0},
+        {{0, 0, 0, 20}, 0x00FF, 0x1234, columnDashes, RotateRight(0x00FF, 4), 0x1234},
         {{0, 0, 6, 6}, 0x5555, 0, {{0, 0}, {2, 2}, {3, 3}}, 0x5555, uint16_t(6 * 0x6A0A)},
         {{0, 0, 10, 5}, 0x3333, 0, {{0, 0}, {1, 1}, {4, 2}, {7, 4}, {8, 4}}, 0x3333,
             uint16_t(5 * 0x6A0A)},
@@ -300,8 +300,8 @@ TEST(LineStyled, PatternAndDiagonalWords)
         DrawLineStyled(
             got.rows(), c.line.x1, c.line.y1, c.line.x2, c.line.y2, 9, &pattern, &diagonal);
         EXPECT_EQ(got.Mismatches(want), "");
-        EXPECT_EQ(pattern, c.pattern_after);
-        EXPECT_EQ(diagonal, c.diagonal_after);
+        EXPECT_EQ(pattern, c.patternAfter);
+        EXPECT_EQ(diagonal, c.diagonalAfter);
     }
 }
 
@@ -318,9 +318,9 @@ TEST(LineStyled, SplitLinesContinueThePattern)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ToString(c.whole));
-        for (uint16_t diagonal_start : {uint16_t{0}, uint16_t{0xF000}}) {
+        for (uint16_t diagonalStart : {uint16_t{0}, uint16_t{0xF000}}) {
             GuardedLayer whole(21, 21), split(21, 21);
-            uint16_t pw = 0x0F0F, dw = diagonal_start, ps = 0x0F0F, ds = diagonal_start;
+            uint16_t pw = 0x0F0F, dw = diagonalStart, ps = 0x0F0F, ds = diagonalStart;
             DrawLineStyled(
                 whole.rows(), c.whole.x1, c.whole.y1, c.whole.x2, c.whole.y2, 9, &pw, &dw);
             DrawLineStyled(

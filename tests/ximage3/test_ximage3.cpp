@@ -24,8 +24,8 @@ struct AllocationProbe {
     bool armed = false;
     long count = 0;
     long failAt = -1;
-    static constexpr int Capacity = 4096;
-    void* live[Capacity] = {};
+    static constexpr int kCapacity = 4096;
+    void* live[kCapacity] = {};
     int liveCount = 0;
 
     void Arm(long failAtAllocation)
@@ -47,7 +47,7 @@ void* operator new(std::size_t size)
     void* p = std::malloc(size ? size : 1);
     if (!p)
         throw std::bad_alloc();
-    if (probe.armed && probe.liveCount < AllocationProbe::Capacity)
+    if (probe.armed && probe.liveCount < AllocationProbe::kCapacity)
         probe.live[probe.liveCount++] = p;
     return p;
 }
@@ -81,7 +81,7 @@ void operator delete(void* p, const std::nothrow_t&) noexcept
 }
 
 namespace {
-constexpr QRgb White = 0xFFFFFFFF;
+constexpr QRgb kWhite = 0xFFFFFFFF;
 
 struct Size {
     int width, height;
@@ -101,7 +101,7 @@ QRect InkBounds(const QImage& image)
     QRect bounds;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != White)
+            if (image.pixel(x, y) != kWhite)
                 bounds |= QRect(x, y, 1, 1);
     return bounds;
 }
@@ -264,6 +264,7 @@ TEST(XImage3, SetFontAngleChangesOnlyEscapementOrientationAndPrecision)
     canvas.Font.SetHeight(-16);
     canvas.Font.SetStyle(fsItalic | fsUnderline);
     canvas.Brush.Style = bsClear;
+    (void)canvas.Font.Handle();  // made when first asked for
     const int liveFonts = LiveFontCount();
 
     struct Case {
@@ -286,7 +287,7 @@ TEST(XImage3, SetFontAngleChangesOnlyEscapementOrientationAndPrecision)
         EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0) << "no other byte changes";
         EXPECT_EQ(LiveFontCount(), liveFonts);
 
-        picture.fill(White);
+        picture.fill(kWhite);
         canvas.TextOut(20, 100, "HHHHH");
         const QRect ink = InkBounds(picture);
         ASSERT_FALSE(ink.isEmpty());

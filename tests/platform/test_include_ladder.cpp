@@ -1,0 +1,86 @@
+// The platform units stand in one order: no unit reaches, through the
+// headers its header and source include, back to itself. A unit is a
+// header and its source together (control.h and control.cpp).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+using TIncludeGraph = std::map<std::string, std::set<std::string>>;
+
+TIncludeGraph PlatformIncludes(const std::filesystem::path& folder)
+{
+    const std::regex include(R"(^\s*#\s*include\s*"platform/(\w+)\.h")");
+    TIncludeGraph graph;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".h" && extension != ".cpp")
+            continue;
+        const std::string unit = entry.path().stem().string();
+        std::set<std::string>& uses = graph[unit];
+        std::ifstream file(entry.path());
+        std::smatch match;
+        for (std::string line; std::getline(file, line);)
+            if (std::regex_search(line, match, include) && match[1] != unit)
+                uses.insert(match[1]);
+    }
+    return graph;
+}
+
+// A circle through the graph as "a -> b -> a", or empty when there is none.
+std::string FindCircle(const TIncludeGraph& graph)
+{
+    std::map<std::string, int> state;  // 1 on the current path, 2 finished
+    std::vector<std::string> path;
+    std::string circle;
+    auto visit = [&](auto&& self, const std::string& unit) -> void {
+        state[unit] = 1;
+        path.push_back(unit);
+        if (auto it = graph.find(unit); it != graph.end())
+            for (const std::string& next : it->second) {
+                if (!circle.empty())
+                    return;
+                if (state[next] == 1) {
+                    auto from = std::find(path.begin(), path.end(), next);
+                    for (; from != path.end(); ++from)
+                        circle += *from + " -> ";
+                    circle += next;
+                    return;
+                }
+                if (state[next] == 0)
+                    self(self, next);
+            }
+        path.pop_back();
+        state[unit] = 2;
+    };
+    for (const auto& [unit, uses] : graph)
+        if (state[unit] == 0 && circle.empty())
+            visit(visit, unit);
+    return circle;
+}
+}  // namespace
+
+TEST(IncludeLadder, FindsACircleWhereThereIsOne)
+{
+    const TIncludeGraph circular = {{"application", {"form"}}, {"form", {"control"}},
+        {"control", {"application", "component"}}, {"component", {}}};
+    EXPECT_EQ(FindCircle(circular), "application -> form -> control -> application");
+    const TIncludeGraph straight
+        = {{"application", {"form", "control"}}, {"form", {"control"}}, {"control", {}}};
+    EXPECT_EQ(FindCircle(straight), "");
+}
+
+TEST(IncludeLadder, PlatformUnitsIncludeEachOtherInOneOrder)
+{
+    const TIncludeGraph graph = PlatformIncludes(EYEDIAGRAM_SOURCE_DIR "/platform");
+    ASSERT_TRUE(graph.count("control") && graph.count("form") && graph.count("application"));
+    EXPECT_TRUE(graph.at("form").count("control")) << "the reader sees the includes";
+    EXPECT_EQ(FindCircle(graph), "");
+}
