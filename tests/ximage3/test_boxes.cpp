@@ -12,7 +12,7 @@
 #include <ostream>
 #include <random>
 
-#include "tests/ximage3/tiny_layer.h"
+#include "tests/support/tiny_layer.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ TEST(FrameBox, DrawsTheClosedOutline)
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c));
         TinyLayer layer(kWidth, kHeight);
-        FrameBox(layer.rows(), c.x1, c.y1, c.x2, c.y2, kColourArg);
+        FrameBox(layer.Rows(), c.x1, c.y1, c.x2, c.y2, kColourArg);
         ExpectBox(layer, c, [](const Span& s, uint32_t x, uint32_t y) {
             return s.OnOutline(x, y) ? kColour : kBackground;
         });
@@ -99,7 +99,7 @@ TEST(FillBox, FillsTheBoxUnlessCornersShareAColumnOrRow)
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c));
         TinyLayer layer(kWidth, kHeight);
-        FillBox(layer.rows(), c.x1, c.y1, c.x2, c.y2, kColourArg);
+        FillBox(layer.Rows(), c.x1, c.y1, c.x2, c.y2, kColourArg);
         ExpectBox(layer, c, [](const Span&, uint32_t, uint32_t) { return kColour; });
     }
 }
@@ -128,7 +128,7 @@ TEST(FillBoxFast, FillsExactlyTheSpanForEverySplit)
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c));
         TinyLayer layer(kWidth, kHeight);
-        FillBoxFast(layer.rows(), c.x1, c.y1, c.x2, c.y2, kColourArg);
+        FillBoxFast(layer.Rows(), c.x1, c.y1, c.x2, c.y2, kColourArg);
         ExpectBox(layer, c, [](const Span&, uint32_t, uint32_t) { return kColour; });
     }
 }
@@ -153,8 +153,8 @@ TEST(FillBoxFast, MatchesFillBoxOnRandomSpans)
             continue;
         TinyLayer bytewise(kW, kH), wordwise(kW, kH);
         const auto colour = static_cast<uint32_t>(rng());
-        FillBox(bytewise.rows(), x1, y1, x2, y2, colour);
-        FillBoxFast(wordwise.rows(), x1, y1, x2, y2, colour);
+        FillBox(bytewise.Rows(), x1, y1, x2, y2, colour);
+        FillBoxFast(wordwise.Rows(), x1, y1, x2, y2, colour);
         ASSERT_EQ(wordwise.Mismatches(bytewise), "")
             << "(" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2 << ")";
         ++compared;
@@ -180,7 +180,7 @@ TEST(FrameFillBox, DrawsBorderAndInsideOrNothingWhenNarrow)
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c));
         TinyLayer layer(kWidth, kHeight);
-        FrameFillBox(layer.rows(), c.x1, c.y1, c.x2, c.y2, 0x100 | kInterior, 0x700 | kBorder);
+        FrameFillBox(layer.Rows(), c.x1, c.y1, c.x2, c.y2, 0x100 | kInterior, 0x700 | kBorder);
         ExpectBox(layer, c, [](const Span& s, uint32_t x, uint32_t y) {
             return s.OnOutline(x, y) ? kBorder : kInterior;
         });
