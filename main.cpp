@@ -7,6 +7,7 @@
 #include "main_window/command_line.h"
 #include "main_window/main_form.h"
 #include "platform/application.h"
+#include "platform/application_icon.h"
 #include "platform/display.h"
 #include "platform/exception.h"
 #include "platform/quit_signals.h"
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
             else
                 Application.Terminate();
         });
+        // Before the form, so that its window has the icon from the start.
+        SetApplicationIcon(":/" EYEDIAGRAM_APP_ID ".svg", EYEDIAGRAM_APP_ID);
         Application.CreateForm(Form1);
         Application.Run();
     } catch (const Exception& e) {

@@ -7,6 +7,7 @@
 set -uo pipefail
 
 exe=${EYEDIAGRAM_EXE:?EYEDIAGRAM_EXE names the program}
+app_id=${E2E_APP_ID:?E2E_APP_ID names the desktop entry of the program}
 : "${E2E_WESTON_LOG:?run this through run_in_weston.sh}" "${E2E_WESTON_PID:?}"
 workdir=$(mktemp -d "${TMPDIR:-/tmp}/test_e2e_wayland.XXXXXX")
 trap 'rm -rf "$workdir"' EXIT
@@ -65,7 +66,7 @@ wait_program() {
 
 # SIGTERM ends the program as a close of its window does.
 if start_program; then
-  client_log | grep -q 'set_app_id("eyediagram")' || fail "the app id is not \"eyediagram\""
+  client_log | grep -qF "set_app_id(\"$app_id\")" || fail "the app id is not \"$app_id\""
   kill -TERM "$program_pid"
   wait_program
   [[ $status == 0 ]] || fail "after SIGTERM the program ended with status $status"

@@ -3,7 +3,7 @@
 // fall back to: every label leaves at least two columns of background before
 // its long tick at x = 32.
 #include "main_window/main_form.h"
-#include "platform/desktop_integration.h"
+#include "platform/layout_faces.h"
 
 #include <gtest/gtest.h>
 

@@ -307,6 +307,12 @@ TEST(Registration, ClassesStandOnTheirPageInOrder)
     EXPECT_EQ(page[1], forms);
     EXPECT_TRUE(RegisteredComponents("No such page").empty());
 
+    const std::optional<TRegisteredComponent> found = FindRegisteredComponent("TTestForm");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->page, "Test page");
+    EXPECT_EQ(found->componentClass, forms);
+    EXPECT_FALSE(FindRegisteredComponent("TNoSuchClass").has_value());
+
     TComponent owner(nullptr);
     TComponent* made = page[0].Create(&owner);
     EXPECT_NE(dynamic_cast<TButton*>(made), nullptr);

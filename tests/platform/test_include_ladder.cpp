@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,9 +14,28 @@
 namespace {
 using TIncludeGraph = std::map<std::string, std::set<std::string>>;
 
+// The unit a line such as `#include "platform/form.h"` names, or empty.
+// (Plain string work: std::regex trips a false maybe-uninitialized warning
+// in g++ 12 under the sanitizers.)
+std::string IncludedPlatformUnit(const std::string& line)
+{
+    const auto first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] != '#')
+        return {};
+    const auto directive = line.find_first_not_of(" \t", first + 1);
+    if (directive == std::string::npos || line.compare(directive, 7, "include") != 0)
+        return {};
+    const std::string prefix = "\"platform/";
+    const auto open = line.find_first_not_of(" \t", directive + 7);
+    if (open == std::string::npos || line.compare(open, prefix.size(), prefix) != 0)
+        return {};
+    const auto name = open + prefix.size();
+    const auto close = line.find(".h\"", name);
+    return close == std::string::npos ? std::string() : line.substr(name, close - name);
+}
+
 TIncludeGraph PlatformIncludes(const std::filesystem::path& folder)
 {
-    const std::regex include(R"(^\s*#\s*include\s*"platform/(\w+)\.h")");
     TIncludeGraph graph;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string extension = entry.path().extension().string();
@@ -26,10 +44,9 @@ TIncludeGraph PlatformIncludes(const std::filesystem::path& folder)
         const std::string unit = entry.path().stem().string();
         std::set<std::string>& uses = graph[unit];
         std::ifstream file(entry.path());
-        std::smatch match;
         for (std::string line; std::getline(file, line);)
-            if (std::regex_search(line, match, include) && match[1] != unit)
-                uses.insert(match[1]);
+            if (const std::string used = IncludedPlatformUnit(line); !used.empty() && used != unit)
+                uses.insert(used);
     }
     return graph;
 }

@@ -1,8 +1,7 @@
-#include "platform/desktop_integration.h"
+#include "platform/layout_faces.h"
 
 #include <QFont>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QStringList>
 #include <cstdio>
 
@@ -14,7 +13,9 @@ bool SameFamily(const QString& family, const QString& face)
         || family.startsWith(face + QStringLiteral(" ["), Qt::CaseInsensitive);
 }
 
-void SubstituteLayoutFace()
+}  // namespace
+
+void SubstituteLayoutFaces()
 {
     const std::string face = FirstInstalledFace(kSansSerifFaces);
     if (face.empty()) {
@@ -30,7 +31,6 @@ void SubstituteLayoutFace()
     QFont::removeSubstitutions(QString::fromLatin1(kLayoutFace));
     QFont::insertSubstitution(QString::fromLatin1(kLayoutFace), QString::fromStdString(face));
 }
-}  // namespace
 
 std::string FirstInstalledFace(std::span<const char* const> faces)
 {
@@ -40,10 +40,4 @@ std::string FirstInstalledFace(std::span<const char* const> faces)
             if (SameFamily(family, QString::fromLatin1(face)))
                 return face;
     return {};
-}
-
-void SetUpDesktopIntegration()
-{
-    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntryName));
-    SubstituteLayoutFace();
 }
