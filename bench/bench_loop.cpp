@@ -18,6 +18,7 @@
 // the end of the last, per press.
 //   press_us             one press: a new waveform, the axis, one frame
 #include "main_window/channel_model.h"
+#include "main_window/eye_frame.h"
 #include "main_window/main_form.h"
 #include "platform/application.h"
 
@@ -41,9 +42,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kTracesPerFrame = 15;
-constexpr int kDrawsPerFrame = 15;
-constexpr int kDrawsPerWaveform = 780;
+// Every frame draws one value of the generator per trace, every new
+// waveform one per bit cell, and nothing else draws.
+constexpr int kDrawsPerFrame = kTracesPerFrame;
+constexpr int kDrawsPerWaveform = kBitCells;
 constexpr int kAlternations = 3;
 constexpr int kMillisecondsEach = 400;
 

@@ -26,6 +26,7 @@
 #include "platform/font.h"
 #include "platform/palette_expansion.h"
 
+#include <QFont>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -61,9 +62,14 @@ public:
 
 private:
     void Changed(const QRect& area);
+    // Font as Qt's font, made again only when Font's description changed.
+    const QFont& QtFont();
 
     QImage* FPicture;
     QPoint FPenPos{0, 0};
     QRect FChangedArea;
     ShownIndexes FShown;
+    QFont FQtFont;
+    LOGFONT FQtFontDescription{};
+    bool FHasQtFont = false;
 };

@@ -29,12 +29,12 @@
 #include <unistd.h>
 
 namespace {
-constexpr size_t PaletteFileBytes = sizeof(TXImage3::FPalEntries);
-static_assert(PaletteFileBytes == 1024);
+constexpr size_t kPaletteFileBytes = sizeof(TXImage3::FPalEntries);
+static_assert(kPaletteFileBytes == 1024);
 
-const char* const DialogTitle = "Open Palette File";
-const char* const DialogFilter = "Palette files (*.pal)|*.PAL";
-const char* const DefaultPaletteFile = "color1.pal";
+const char* const kDialogTitle = "Open Palette File";
+const char* const kDialogFilter = "Palette files (*.pal)|*.PAL";
+const char* const kDefaultPaletteFile = "color1.pal";
 
 // Owns a file descriptor; -1 holds none.
 class FileDescriptor {
@@ -88,25 +88,25 @@ size_t ReadUpTo(int fd, unsigned char* buffer, size_t size)
     return done;
 }
 
-// Copies the file's first bytes (at most PaletteFileBytes) over the start
+// Copies the file's first bytes (at most kPaletteFileBytes) over the start
 // of table; bytes the file does not supply keep their values.
 void ReadPaletteFile(const std::string& name, unsigned char* table)
 {
     const FileDescriptor file(OpenRegularFile(name));
     if (file.Get() < 0)
         return;
-    ReadUpTo(file.Get(), table, PaletteFileBytes);
+    ReadUpTo(file.Get(), table, kPaletteFileBytes);
 }
 }  // namespace
 
 void TXImage3::LoadPalette()
 {
     auto dialog = std::make_unique<TOpenDialog>(this);
-    dialog->Title = DialogTitle;
-    dialog->Filter = DialogFilter;
+    dialog->Title = kDialogTitle;
+    dialog->Filter = kDialogFilter;
     // No InitialDir: the process-wide option decides where a bare name is
     // offered.
-    dialog->FileName = FPaletteFile.empty() ? std::string(DefaultPaletteFile) : FPaletteFile;
+    dialog->FileName = FPaletteFile.empty() ? std::string(kDefaultPaletteFile) : FPaletteFile;
     if (!dialog->Execute())
         return;
     FPaletteFile = dialog->FileName;
