@@ -23,6 +23,7 @@ void TCanvas::MoveTo(int x, int y)
 
 void TCanvas::LineTo(int x, int y)
 {
+    FDeferred.Realize(*FPicture);
     const QPoint end(x, y);
     // Qt's aliased one-pixel line includes its end point; the end point is
     // excluded here by putting back the one pixel it covers.
@@ -37,7 +38,7 @@ void TCanvas::LineTo(int x, int y)
         FPicture->setPixel(end, endPixel);
     const QRect area = QRect(FPenPos, end).normalized();
     FPenPos = end;
-    FShown.Forget();
+    FDeferred.Forget();
     Changed(area);
 }
 
@@ -56,6 +57,7 @@ const QFont& TCanvas::QtFont()
 
 void TCanvas::TextOut(int x, int y, const std::string& text)
 {
+    FDeferred.Realize(*FPicture);
     const QString string = QString::fromStdString(text);
     const QFont& font = QtFont();
     const QFontMetrics metrics(font);
@@ -73,7 +75,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
         painter.drawText(QPoint(0, metrics.ascent()), string);
     }
     FPenPos = QPoint(x + metrics.horizontalAdvance(string), y);
-    FShown.Forget();
+    FDeferred.Forget();
     // Glyphs may reach beyond their cell, and turned text anywhere.
     Changed(Font.Escapement() == 0
             ? QRect(x, y, metrics.horizontalAdvance(string), metrics.height())
@@ -84,5 +86,8 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
 void TCanvas::Draw(int x, int y, const TBitmap* bitmap)
 {
     assert(bitmap);
-    Changed(FShown.Draw(*FPicture, x, y, *bitmap));
+    const QRect changed = FDeferred.Draw(*FPicture, x, y, *bitmap);
+    if (!FDeferDraws)
+        FDeferred.Realize(*FPicture);
+    Changed(changed);
 }

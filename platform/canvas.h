@@ -17,8 +17,13 @@
 //                    its top-left corner at (x, y), clipped to the picture.
 //
 // ChangedArea, read in OnChange, is the part of the picture the operation
-// may have changed (a Draw of a bitmap the picture already shows: just the
-// pixels whose index changed).
+// may have changed (a Draw of a bitmap where the picture shows it already:
+// just the rows and columns whose indexes changed).
+//
+// An owner that paints its picture far more often than it reads it may
+// DeferDraws: Draw then keeps the bitmap's indexes, PaintPicture expands them
+// straight into the painter's image, and RealizePicture, which the owner
+// calls before it reads the picture, expands them into the picture itself.
 #pragma once
 
 #include "platform/color.h"
@@ -60,6 +65,15 @@ public:
     TNotifyEvent OnChange;
     QRect ChangedArea() const { return FChangedArea; }
 
+    void DeferDraws() { FDeferDraws = true; }
+    void RealizePicture() { FDeferred.Realize(*FPicture); }
+    // Paints the region of the picture through the painter; false when it
+    // did not (nothing deferred, or a painter it cannot expand into).
+    bool PaintPicture(QPainter& painter, const QRegion& region) const
+    {
+        return FDeferred.Paint(painter, region, *FPicture);
+    }
+
 private:
     void Changed(const QRect& area);
     // Font as Qt's font, made again only when Font's description changed.
@@ -68,7 +82,8 @@ private:
     QImage* FPicture;
     QPoint FPenPos{0, 0};
     QRect FChangedArea;
-    ShownIndexes FShown;
+    DeferredDraw FDeferred;
+    bool FDeferDraws = false;
     QFont FQtFont;
     LOGFONT FQtFontDescription{};
     bool FHasQtFont = false;

@@ -6,36 +6,40 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-namespace {
-// Paints the picture it is given and nothing else. Where the picture covers
-// the whole widget the widget is opaque, so that the toolkit does not paint
-// the parent beneath it first.
-class ImageWidget final : public QWidget {
+// Paints the picture and nothing else. Where the picture covers the whole
+// widget the widget is opaque, so that the toolkit does not paint the parent
+// beneath it first.
+class TImage::PictureWidget final : public QWidget {
 public:
-    explicit ImageWidget(const QImage* picture) : FPicture(picture) {}
+    explicit PictureWidget(TImage* image) : FImage(image) {}
 
     void PictureChanged()
     {
-        setAttribute(Qt::WA_OpaquePaintEvent, QRect(QPoint(), FPicture->size()).contains(rect()));
+        setAttribute(
+            Qt::WA_OpaquePaintEvent, QRect(QPoint(), FImage->FPicture.size()).contains(rect()));
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        if (FPicture->isNull())
+        if (FImage->FPicture.isNull())
             return;
         QPainter painter(this);
-        painter.drawImage(event->rect().topLeft(), *FPicture, event->rect());
+        TCanvas* canvas = FImage->FCanvas.get();
+        if (canvas && canvas->PaintPicture(painter, event->region()))
+            return;
+        if (canvas)
+            canvas->RealizePicture();
+        painter.drawImage(event->rect().topLeft(), FImage->FPicture, event->rect());
     }
 
     void resizeEvent(QResizeEvent*) override { PictureChanged(); }
 
 private:
-    const QImage* FPicture;
+    TImage* FImage;
 };
-}  // namespace
 
-TImage::TImage(TComponent* owner) : TControl(owner, new ImageWidget(&FPicture))
+TImage::TImage(TComponent* owner) : TControl(owner, new PictureWidget(this))
 {
 }
 
@@ -48,9 +52,17 @@ TCanvas* TImage::Canvas()
         if (FPicture.isNull() && Width() > 0 && Height() > 0)
             throw EOutOfResources("Out of system resources");
         FPicture.fill(Qt::white);
-        static_cast<ImageWidget*>(Widget())->PictureChanged();
+        static_cast<PictureWidget*>(Widget())->PictureChanged();
         FCanvas = std::make_unique<TCanvas>(&FPicture);
+        FCanvas->DeferDraws();
         FCanvas->OnChange = [this](TObject*) { Widget()->update(FCanvas->ChangedArea()); };
     }
     return FCanvas.get();
+}
+
+const QImage& TImage::Picture() const
+{
+    if (FCanvas)
+        FCanvas->RealizePicture();
+    return FPicture;
 }

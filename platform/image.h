@@ -5,6 +5,10 @@
 // only; the control repaints the area that changed from it at the next event
 // dispatch. Areas of the control beyond the picture show the parent's
 // background.
+//
+// The control shows a bitmap drawn on its canvas frame after frame: its
+// canvas defers the expansion of each Draw to the control's paint, which
+// writes the colours straight into the window (see TCanvas::DeferDraws).
 #pragma once
 
 #include "platform/canvas.h"
@@ -20,9 +24,11 @@ public:
 
     TCanvas* Canvas();
     // The picture as it stands (null image before the first Canvas()).
-    const QImage& Picture() const { return FPicture; }
+    const QImage& Picture() const;
 
 private:
+    class PictureWidget;
+
     QImage FPicture;
     std::unique_ptr<TCanvas> FCanvas;
 };

@@ -4,16 +4,19 @@
 // The indexes are read eight at a time with one 64-bit load, and with AVX2
 // the eight colours are gathered into one vector and written with one
 // 256-bit store (faster than eight 32-bit stores, and than the processor's
-// own gather instruction). Finding what changed compares 32 indexes at a
-// time with what the picture shows.
+// own gather instruction).
 #include "platform/palette_expansion.h"
 
 #include "platform/bitmap.h"
 #include "platform/gdi.h"
 
+#include <QPaintEngine>
+#include <QPainter>
+
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -30,23 +33,6 @@ uint64_t Load64(const uint8_t* p)
     uint64_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
-}
-
-// The first and the last byte, in memory order, that is not zero in a
-// nonzero group of eight loaded with Load64.
-int FirstByte(uint64_t group)
-{
-    if constexpr (std::endian::native == std::endian::little)
-        return std::countr_zero(group) / 8;
-    else
-        return std::countl_zero(group) / 8;
-}
-int LastByte(uint64_t group)
-{
-    if constexpr (std::endian::native == std::endian::little)
-        return 7 - std::countl_zero(group) / 8;
-    else
-        return 7 - std::countr_zero(group) / 8;
 }
 
 // What a bitmap without a palette shows.
@@ -78,31 +64,6 @@ void ExpandPortable(const uint8_t* indexes, uint32_t* target, int count, const u
         target[i] = colours[indexes[i]];
 }
 
-ChangedSpan ExpandChangedPortable(
-    const uint8_t* indexes, uint8_t* shown, uint32_t* target, int count, const uint32_t* colours)
-{
-    int first = count, last = 0;
-    int i = 0;
-    for (; i + kGroup <= count; i += kGroup) {
-        const uint64_t differ = Load64(indexes + i) ^ Load64(shown + i);
-        if (differ == 0)
-            continue;
-        std::memcpy(shown + i, indexes + i, kGroup);
-        ExpandPortable(indexes + i, target + i, kGroup, colours);
-        first = std::min(first, i + FirstByte(differ));
-        last = i + LastByte(differ) + 1;
-    }
-    for (; i < count; ++i) {
-        if (indexes[i] == shown[i])
-            continue;
-        shown[i] = indexes[i];
-        target[i] = colours[indexes[i]];
-        first = std::min(first, i);
-        last = i + 1;
-    }
-    return first < last ? ChangedSpan{first, last} : ChangedSpan{};
-}
-
 #ifdef PLATFORM_HAVE_AVX2_KERNELS
 
 namespace {
@@ -124,8 +85,6 @@ __attribute__((target("avx2"))) void StoreEight(
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), eight);
 }
 
-constexpr int kVector = 32;
-
 }  // namespace
 
 __attribute__((target("avx2"))) void ExpandAvx2(
@@ -144,36 +103,6 @@ __attribute__((target("avx2"))) void ExpandAvx2(
         target[i] = colours[indexes[i]];
 }
 
-// A group of 32 whose indexes all stayed is skipped; one that changed
-// anywhere is expanded whole, which is cheaper than a branch per group of
-// eight that the edges of the traces keep mispredicting.
-__attribute__((target("avx2"))) ChangedSpan ExpandChangedAvx2(
-    const uint8_t* indexes, uint8_t* shown, uint32_t* target, int count, const uint32_t* colours)
-{
-    int first = count, last = 0;
-    int i = 0;
-    for (; i + kVector <= count; i += kVector) {
-        const __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indexes + i));
-        const __m256i was = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(shown + i));
-        const auto differ
-            = ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(now, was)));
-        if (differ == 0)
-            continue;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(shown + i), now);
-        for (int k = 0; k < kVector; k += kGroup)
-            StoreEight(indexes + i + k, target + i + k, colours);
-        first = std::min(first, i + std::countr_zero(differ));
-        last = i + kVector - std::countl_zero(differ);
-    }
-    const ChangedSpan rest
-        = ExpandChangedPortable(indexes + i, shown + i, target + i, count - i, colours);
-    if (rest.first < rest.last) {
-        first = std::min(first, i + rest.first);
-        last = i + rest.last;
-    }
-    return first < last ? ChangedSpan{first, last} : ChangedSpan{};
-}
-
 bool CpuHasAvx2()
 {
     return __builtin_cpu_supports("avx2");
@@ -184,12 +113,6 @@ bool CpuHasAvx2()
 void ExpandAvx2(const uint8_t* indexes, uint32_t* target, int count, const uint32_t* colours)
 {
     ExpandPortable(indexes, target, count, colours);
-}
-
-ChangedSpan ExpandChangedAvx2(
-    const uint8_t* indexes, uint8_t* shown, uint32_t* target, int count, const uint32_t* colours)
-{
-    return ExpandChangedPortable(indexes, shown, target, count, colours);
 }
 
 bool CpuHasAvx2()
@@ -208,47 +131,141 @@ void ExpandIndexes(const uint8_t* indexes, uint32_t* target, int count, const ui
     kernel(indexes, target, count, colours);
 }
 
-ChangedSpan ExpandChangedIndexes(
-    const uint8_t* indexes, uint8_t* shown, uint32_t* target, int count, const uint32_t* colours)
+namespace {
+
+// Copies the row now over the row was and returns the columns from the
+// first to the last that differed; empty when none did.
+QRect CopyChanges(const uint8_t* now, uint8_t* was, int count)
 {
-    static const auto kernel = palette_expansion::CpuHasAvx2()
-        ? palette_expansion::ExpandChangedAvx2
-        : palette_expansion::ExpandChangedPortable;
-    return kernel(indexes, shown, target, count, colours);
+    if (std::memcmp(now, was, static_cast<size_t>(count)) == 0)
+        return QRect();
+    int first = 0, last = count;
+    while (first + kGroup <= count && Load64(now + first) == Load64(was + first))
+        first += kGroup;
+    while (now[first] == was[first])
+        ++first;
+    while (last - kGroup >= first && Load64(now + last - kGroup) == Load64(was + last - kGroup))
+        last -= kGroup;
+    while (now[last - 1] == was[last - 1])
+        --last;
+    std::memcpy(was + first, now + first, static_cast<size_t>(last - first));
+    return QRect(first, 0, last - first, 1);
 }
 
-QRect ShownIndexes::Draw(QImage& picture, int x, int y, const TBitmap& bitmap)
+bool HoldsOpaqueColours(QImage::Format format)
+{
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+        || format == QImage::Format_ARGB32_Premultiplied;
+}
+
+}  // namespace
+
+QRect DeferredDraw::Draw(QImage& picture, int x, int y, const TBitmap& bitmap)
 {
     const QRect area = QRect(x, y, bitmap.Width(), bitmap.Height()) & picture.rect();
     if (area.isEmpty())
         return QRect();
     const uint32_t* colours = bitmap.Palette() ? PaletteColours(bitmap.Palette()) : BlackPalette();
-    const bool known = area == FArea && std::memcmp(colours, FColours, sizeof FColours) == 0;
     const int width = area.width();
-    if (!known) {
-        FArea = QRect();  // until the indexes below are all in place
-        FIndexes.resize(static_cast<size_t>(width) * static_cast<size_t>(area.height()));
-        std::memcpy(FColours, colours, sizeof FColours);
+    const auto source = [&](int row) { return bitmap.ScanLine(row - y) + (area.left() - x); };
+    const auto shown = [&](int row) {
+        return FIndexes.data() + static_cast<size_t>(row - area.top()) * static_cast<size_t>(width);
+    };
+
+    if (FKnown && area == FArea && std::memcmp(colours, FColours, sizeof FColours) == 0) {
+        QRect changed;
+        for (int row = area.top(); row <= area.bottom(); ++row)
+            changed |= CopyChanges(source(row), shown(row), width).translated(area.left(), row);
+        FPending = FPending || !changed.isEmpty();
+        return changed;
     }
 
+    // What is left of the bitmap drawn before may lie outside this one.
+    Realize(picture);
+    FKnown = false;
+    FIndexes.resize(static_cast<size_t>(width) * static_cast<size_t>(area.height()));
+    FArea = area;
+    std::memcpy(FColours, colours, sizeof FColours);
+    for (int row = area.top(); row <= area.bottom(); ++row)
+        std::memcpy(shown(row), source(row), static_cast<size_t>(width));
+    FKnown = FPending = true;
+    return area;
+}
+
+void DeferredDraw::Realize(QImage& picture)
+{
+    if (!FPending)
+        return;
     uint8_t* const bits = picture.bits();
     const qsizetype pitch = picture.bytesPerLine();
-    QRect changed;
-    for (int row = area.top(); row <= area.bottom(); ++row) {
-        const uint8_t* source = bitmap.ScanLine(row - y) + (area.left() - x);
-        auto* target = reinterpret_cast<uint32_t*>(bits + row * pitch) + area.left();
-        uint8_t* shown = FIndexes.data() + static_cast<size_t>(row - area.top()) * width;
-        if (known) {
-            const ChangedSpan span = ExpandChangedIndexes(source, shown, target, width, colours);
-            if (span.first < span.last)
-                changed |= QRect(area.left() + span.first, row, span.last - span.first, 1);
-        } else {
-            ExpandIndexes(source, target, width, colours);
-            std::memcpy(shown, source, static_cast<size_t>(width));
+    const int width = FArea.width();
+    for (int row = FArea.top(); row <= FArea.bottom(); ++row)
+        ExpandIndexes(FIndexes.data() + static_cast<size_t>(row - FArea.top()) * width,
+            reinterpret_cast<uint32_t*>(bits + row * pitch) + FArea.left(), width, FColours);
+    FPending = false;
+}
+
+// The painter paints into the window's backing store, or the image a widget
+// is rendered into, through the raster engine: its device is then that
+// image, its transformation moves the widget's coordinates to the image's,
+// and its system clip is the part of the image this paint may change.
+bool DeferredDraw::Paint(QPainter& painter, const QRegion& region, const QImage& picture) const
+{
+    if (!FPending)
+        return false;
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    auto& target = *static_cast<QImage*>(device);
+    const QTransform transform = painter.deviceTransform();
+    const QPoint offset(qRound(transform.dx()), qRound(transform.dy()));
+    if (!HoldsOpaqueColours(target.format()) || target.devicePixelRatio() != 1.0
+        || transform.type() > QTransform::TxTranslate
+        || QPointF(offset) != transform.map(QPointF()))
+        return false;
+
+    uint8_t* const targetBits = target.bits();
+    const qsizetype targetPitch = target.bytesPerLine();
+    const uchar* const pictureBits = picture.constBits();
+    const qsizetype picturePitch = picture.bytesPerLine();
+    // Columns [left, right) of one row, in picture coordinates.
+    const auto copy = [&](int row, int left, int right) {
+        if (left < right)
+            std::memcpy(reinterpret_cast<uint32_t*>(targetBits + (row + offset.y()) * targetPitch)
+                    + left + offset.x(),
+                reinterpret_cast<const uint32_t*>(pictureBits + row * picturePitch) + left,
+                static_cast<size_t>(right - left) * sizeof(uint32_t));
+    };
+    const auto paint = [&](const QRect& part) {
+        for (int row = part.top(); row <= part.bottom(); ++row) {
+            if (row < FArea.top() || row > FArea.bottom()) {
+                copy(row, part.left(), part.right() + 1);
+                continue;
+            }
+            const int left = std::max(part.left(), FArea.left());
+            const int right = std::min(part.right(), FArea.right()) + 1;
+            copy(row, part.left(), std::min(left, part.right() + 1));
+            if (left < right)
+                ExpandIndexes(FIndexes.data()
+                        + static_cast<size_t>(row - FArea.top()) * FArea.width()
+                        + (left - FArea.left()),
+                    reinterpret_cast<uint32_t*>(targetBits + (row + offset.y()) * targetPitch)
+                        + left + offset.x(),
+                    right - left, FColours);
+            copy(row, std::max(right, part.left()), part.right() + 1);
         }
+    };
+
+    const QRect reachable = picture.rect() & target.rect().translated(-offset);
+    const QRegion clip = engine->systemClip();
+    for (const QRect& asked : region) {
+        const QRect part = asked & reachable;
+        if (clip.isEmpty())
+            paint(part);
+        else
+            for (const QRect& allowed : clip)
+                paint(part & allowed.translated(-offset));
     }
-    if (known)
-        return changed;
-    FArea = area;
-    return area;
+    return true;
 }

@@ -1,62 +1,63 @@
 // palette_expansion.h - how an 8-bit bitmap is shown on a 32-bit picture:
 // every palette index becomes its colour, row by row.
 //
-// A picture that shows the same bitmap frame after frame changes only where
-// the bitmap's indexes changed, so ShownIndexes remembers what the picture
-// shows and writes only those pixels, and tells which area changed so that
-// the screen is repainted only there. What the picture holds is always the
-// full expansion of the last bitmap drawn.
+// A picture that shows a bitmap frame after frame (the image control) need
+// not hold the colours between its paints: DeferredDraw keeps the last
+// bitmap drawn as indexes and expands them straight into the window's
+// backing store when the control paints, and into the picture itself only
+// when the picture is read or drawn on otherwise. Each Draw also tells
+// which rows changed, so that only those are repainted.
 #pragma once
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 #include <cstdint>
 #include <vector>
 
+class QPainter;
 class TBitmap;
-
-// Columns [first, last) of a row; empty when first >= last.
-struct ChangedSpan {
-    int first = 0;
-    int last = 0;
-};
 
 // target[i] = colours[indexes[i]] for i < count.
 void ExpandIndexes(const uint8_t* indexes, uint32_t* target, int count, const uint32_t* colours);
 
-// For a target row that shows the indexes `shown` through `colours`: writes
-// the colours of the indexes that differ from shown, copies indexes into
-// shown, and returns the columns from the first to the last that changed.
-ChangedSpan ExpandChangedIndexes(
-    const uint8_t* indexes, uint8_t* shown, uint32_t* target, int count, const uint32_t* colours);
-
-// The kernels behind the two, one per instruction set; the AVX2 ones only
-// where CpuHasAvx2() holds. For tests and benchmarks.
+// The kernels behind it, one per instruction set; the AVX2 one only where
+// CpuHasAvx2() holds. For tests and benchmarks.
 namespace palette_expansion {
 bool CpuHasAvx2();
 void ExpandPortable(const uint8_t* indexes, uint32_t* target, int count, const uint32_t* colours);
 void ExpandAvx2(const uint8_t* indexes, uint32_t* target, int count, const uint32_t* colours);
-ChangedSpan ExpandChangedPortable(
-    const uint8_t* indexes, uint8_t* shown, uint32_t* target, int count, const uint32_t* colours);
-ChangedSpan ExpandChangedAvx2(
-    const uint8_t* indexes, uint8_t* shown, uint32_t* target, int count, const uint32_t* colours);
 }  // namespace palette_expansion
 
-// The indexes and colours a picture shows of the last bitmap drawn on it.
-class ShownIndexes {
+// The last 8-bit bitmap drawn on a picture, as indexes and colours.
+class DeferredDraw {
 public:
-    // Shows the bitmap through its palette (black without one) with its
-    // top-left corner at (x, y), clipped to the picture. Returns the area of
-    // the picture that changed.
+    // Takes the bitmap's indexes and palette (black without one) for the
+    // part of the picture it covers with its top-left corner at (x, y); the
+    // picture's pixels there are left for Realize or Paint. Returns the area
+    // that changed: the rows, and in them the columns, whose indexes differ
+    // from those drawn before, when the same area is drawn through the same
+    // colours again; else the whole area.
     QRect Draw(QImage& picture, int x, int y, const TBitmap& bitmap);
 
-    // The picture was drawn on by other means: the next Draw writes every
-    // pixel.
-    void Forget() { FArea = QRect(); }
+    // Expands what Draw left into the picture itself.
+    void Realize(QImage& picture);
+
+    // The picture was drawn on by other means (after Realize).
+    void Forget() { FKnown = false; }
+
+    // Paints the region of the picture (its coordinates are those of the
+    // painter's widget) through painter, expanding what Draw left straight
+    // into the painter's 32-bit image. Returns false, painting nothing, when
+    // nothing is left or the painter's device is not such an image; the
+    // caller then realizes the picture and draws it.
+    bool Paint(QPainter& painter, const QRegion& region, const QImage& picture) const;
 
 private:
-    QRect FArea;  // of the picture, covered by FIndexes; empty: nothing known
+    QRect FArea;  // of the picture, that FIndexes covers
     uint32_t FColours[256] = {};
     std::vector<uint8_t> FIndexes;  // FArea's rows, top first
+    bool FKnown = false;            // FIndexes and FColours are what FArea shows
+    bool FPending = false;          // ... but the picture's pixels there lag behind
 };

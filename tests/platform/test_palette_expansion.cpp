@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QEvent>
 #include <QPaintEvent>
 
@@ -21,73 +22,40 @@
 
 namespace {
 
-struct Kernels {
+struct Kernel {
     const char* name;
     void (*expand)(const uint8_t*, uint32_t*, int, const uint32_t*);
-    ChangedSpan (*expandChanged)(const uint8_t*, uint8_t*, uint32_t*, int, const uint32_t*);
 };
 
-std::vector<Kernels> KernelsOfThisProcessor()
+std::vector<Kernel> KernelsOfThisProcessor()
 {
-    std::vector<Kernels> kernels{
-        {"portable", palette_expansion::ExpandPortable, palette_expansion::ExpandChangedPortable}};
+    std::vector<Kernel> kernels{{"portable", palette_expansion::ExpandPortable}};
     if (palette_expansion::CpuHasAvx2())
-        kernels.push_back(
-            {"AVX2", palette_expansion::ExpandAvx2, palette_expansion::ExpandChangedAvx2});
+        kernels.push_back({"AVX2", palette_expansion::ExpandAvx2});
     return kernels;
 }
 
 // Rows of every length up to a few vectors and some long ones, at every
-// alignment, with no change, a few changes or changes everywhere.
-TEST(PaletteExpansion, KernelsWriteEveryColourAndReportTheChangedColumns)
+// alignment; nothing outside the row may change.
+TEST(PaletteExpansion, KernelsWriteTheColourOfEveryIndexAndNothingElse)
 {
     std::mt19937 random(15);
     std::vector<uint32_t> colours(256);
     for (uint32_t& c : colours)
         c = 0xFF000000u | (random() & 0xFFFFFF);
-    for (const Kernels& kernels : KernelsOfThisProcessor()) {
-        SCOPED_TRACE(kernels.name);
-        for (int round = 0; round < 3000; ++round) {
-            const int count = round < 2000 ? round % 200 : int(random() % 2200);
+    for (const Kernel& kernel : KernelsOfThisProcessor()) {
+        SCOPED_TRACE(kernel.name);
+        for (int round = 0; round < 2000; ++round) {
+            const int count = round < 1500 ? round % 150 : int(random() % 2200);
             const int at = int(random() % 32);
-            const int changes = round % 3 == 0 ? 0 : round % 3 == 1 ? 1 + int(random() % 4) : count;
-            std::vector<uint8_t> was(count + 32), now;
-            for (uint8_t& i : was)
+            std::vector<uint8_t> indexes(count + 32);
+            for (uint8_t& i : indexes)
                 i = uint8_t(random());
-            now = was;
-            for (int k = 0; k < changes && count > 0; ++k)
-                now[at + random() % count] ^= uint8_t(1 + random() % 255);
-            int first = count, last = 0;
+            std::vector<uint32_t> expected(count + 32, 0xDEADBEEF), target = expected;
             for (int x = 0; x < count; ++x)
-                if (now[at + x] != was[at + x]) {
-                    first = std::min(first, x);
-                    last = x + 1;
-                }
-            std::vector<uint32_t> expected(count + 32, 0xDEADBEEF), fresh = expected;
-            for (int x = 0; x < count; ++x)
-                expected[at + x] = colours[now[at + x]];
-
-            kernels.expand(now.data() + at, fresh.data() + at, count, colours.data());
-            ASSERT_EQ(fresh, expected) << count << " pixels at " << at;
-
-            std::vector<uint32_t> shownColours = expected;
-            for (int x = 0; x < count; ++x)
-                shownColours[at + x] = colours[was[at + x]];
-            std::vector<uint8_t> shown = was;
-            const ChangedSpan span = kernels.expandChanged(now.data() + at, shown.data() + at,
-                shownColours.data() + at, count, colours.data());
-            ASSERT_EQ(shownColours, expected) << count << " pixels at " << at;
-            ASSERT_TRUE(
-                std::equal(shown.begin() + at, shown.begin() + at + count, now.begin() + at));
-            ASSERT_TRUE(std::equal(shown.begin(), shown.begin() + at, was.begin()));
-            ASSERT_TRUE(
-                std::equal(shown.begin() + at + count, shown.end(), was.begin() + at + count));
-            if (first < last) {
-                EXPECT_EQ(span.first, first) << count << " pixels at " << at;
-                EXPECT_EQ(span.last, last) << count << " pixels at " << at;
-            } else {
-                EXPECT_GE(span.first, span.last) << "nothing changed";
-            }
+                expected[at + x] = colours[indexes[at + x]];
+            kernel.expand(indexes.data() + at, target.data() + at, count, colours.data());
+            ASSERT_EQ(target, expected) << count << " pixels at " << at;
         }
     }
 }
@@ -125,9 +93,13 @@ QRect Differences(const QImage& a, const QImage& b)
 // its picture showed, draws each step on a copy of the picture as it stood.
 // Both pictures must agree after every step, and the area the canvas
 // reports must hold every pixel that changed: exactly those when a bitmap
-// is drawn again where the picture shows it.
-TEST(PaletteExpansion, DrawAfterDrawShowsEachBitmapWholeAndReportsWhatChanged)
+// is drawn again where the picture shows it. A canvas that defers its Draws
+// must agree once its picture is realized.
+class DrawAfterDraw : public testing::TestWithParam<bool> {};
+
+TEST_P(DrawAfterDraw, ShowsEachBitmapWholeAndReportsWhatChanged)
 {
+    const bool deferred = GetParam();
     std::mt19937 random(7);
     TBitmap layer, other;
     MakeBitmap(layer, 72, 40, random);
@@ -135,6 +107,8 @@ TEST(PaletteExpansion, DrawAfterDrawShowsEachBitmapWholeAndReportsWhatChanged)
     QImage picture(64, 36, QImage::Format_RGB32);
     picture.fill(Qt::white);
     TCanvas canvas(&picture);
+    if (deferred)
+        canvas.DeferDraws();
 
     enum Step {
         kRedraw,
@@ -187,6 +161,8 @@ TEST(PaletteExpansion, DrawAfterDrawShowsEachBitmapWholeAndReportsWhatChanged)
         TCanvas fresh(&reference);
         fresh.Draw(x, y, drawn);
         canvas.Draw(x, y, drawn);
+        if (deferred)
+            canvas.RealizePicture();
         ASSERT_EQ(picture, reference);
         const QRect changed = Differences(before, picture);
         const QRect area = canvas.ChangedArea();
@@ -196,6 +172,9 @@ TEST(PaletteExpansion, DrawAfterDrawShowsEachBitmapWholeAndReportsWhatChanged)
             EXPECT_TRUE(area.contains(changed) || changed.isEmpty());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(PaletteExpansion, DrawAfterDraw, testing::Values(false, true),
+    [](const testing::TestParamInfo<bool>& param) { return param.param ? "Deferred" : "AtOnce"; });
 
 // Counts and records the paint events of a widget.
 class Paints final : public QObject {
@@ -215,8 +194,18 @@ protected:
     }
 };
 
+QImage Expanded(const TBitmap& bitmap)
+{
+    QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB32);
+    for (int row = 0; row < bitmap.Height(); ++row)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            image.setPixel(x, row, PaletteColours(bitmap.Palette())[bitmap.ScanLine(row)[x]]);
+    return image;
+}
+
 // The picture covers its control, so the toolkit paints nothing beneath it;
-// a Draw that changes three rows repaints just those rows.
+// a Draw that changes three rows repaints just those rows, in the colours of
+// the new indexes, straight into the window.
 TEST(PaletteExpansion, PictureRepaintsOnlyTheRowsThatChangedAndNothingBeneath)
 {
     std::mt19937 random(3);
@@ -242,6 +231,9 @@ TEST(PaletteExpansion, PictureRepaintsOnlyTheRowsThatChangedAndNothingBeneath)
     EXPECT_EQ(formPaints.count, 0);
     ASSERT_EQ(picturePaints.count, 1);
     EXPECT_EQ(picturePaints.region.boundingRect(), QRect(25, 20, 3, 3));
+    const auto* window = static_cast<QImage*>(form.Widget()->backingStore()->paintDevice());
+    EXPECT_EQ(window->copy(10, 10, 64, 48).convertToFormat(QImage::Format_RGB32), Expanded(layer));
+    EXPECT_EQ(image.Picture(), Expanded(layer));
 }
 
 }  // namespace
