@@ -15,8 +15,14 @@
 // BM_RunPress: presses of "&Run" while the animation runs, each a real
 // mouse click queued for the loop's event processing, as when the user
 // keeps hitting the button; the time from the first click's dispatch to
-// the end of the last, per press.
-//   press_us             one press: a new waveform, the axis, one frame
+// the end of the last, per press. Then, in the same run, the handler alone,
+// called as many times in a row from the loop's event processing.
+//   press_us             one click: the button's own press and release (it
+//                        repaints itself on both, and with it what else of
+//                        the window is waiting to be painted) and the
+//                        handler
+//   handler_us           Button1Click alone: a new waveform, the axis and
+//                        its labels, one frame
 #include "main_window/channel_model.h"
 #include "main_window/eye_frame.h"
 #include "main_window/main_form.h"
@@ -212,18 +218,22 @@ void BM_RunPress(benchmark::State& state)
         run(sender);
     };
 
-    double seconds = 0;
+    double seconds = 0, handlerSeconds = 0;
     int64_t presses = 0;
     for (auto _ : state) {
         // All clicks wait in the queue behind the first mark and before the
         // second, so one dispatch of the running loop handles them in a row.
-        Clock::time_point first, last;
+        Clock::time_point first, last, handlerStart, handlerEnd;
         Later([&] {
             Later([&] { first = Clock::now(); });
             for (int i = 0; i < kPresses; ++i)
                 PostClick(form.Button1);
             Later([&] {
                 last = Clock::now();
+                handlerStart = Clock::now();
+                for (int i = 0; i < kPresses; ++i)
+                    form.Button1Click(form.Button1);
+                handlerEnd = Clock::now();
                 form.Button2Click(form.Button2);
             });
         });
@@ -234,9 +244,11 @@ void BM_RunPress(benchmark::State& state)
             break;
         }
         seconds += Seconds(last - first);
+        handlerSeconds += Seconds(handlerEnd - handlerStart);
         presses += kPresses;
     }
     state.counters["press_us"] = seconds * 1e6 / double(presses);
+    state.counters["handler_us"] = handlerSeconds * 1e6 / double(presses);
 }
 BENCHMARK(BM_RunPress)->Iterations(5)->Unit(benchmark::kMillisecond);
 

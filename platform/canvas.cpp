@@ -25,21 +25,43 @@ void TCanvas::LineTo(int x, int y)
 {
     FDeferred.Realize(*FPicture);
     const QPoint end(x, y);
-    // Qt's aliased one-pixel line includes its end point; the end point is
-    // excluded here by putting back the one pixel it covers.
-    const bool endInside = FPicture->rect().contains(end);
-    const QRgb endPixel = endInside ? FPicture->pixel(end) : 0;
-    {
-        QPainter painter(FPicture);
-        painter.setPen(QPen(Qt::black, 0));
-        painter.drawLine(FPenPos, end);
+    if (FPenPos.x() == x || FPenPos.y() == y) {
+        StraightLineTo(end);
+    } else {
+        // Qt's aliased one-pixel line includes its end point; the end point
+        // is excluded here by putting back the one pixel it covers.
+        const bool endInside = FPicture->rect().contains(end);
+        const QRgb endPixel = endInside ? FPicture->pixel(end) : 0;
+        {
+            QPainter painter(FPicture);
+            painter.setPen(QPen(Qt::black, 0));
+            painter.drawLine(FPenPos, end);
+        }
+        if (endInside)
+            FPicture->setPixel(end, endPixel);
     }
-    if (endInside)
-        FPicture->setPixel(end, endPixel);
     const QRect area = QRect(FPenPos, end).normalized();
     FPenPos = end;
     FDeferred.Forget();
     Changed(area);
+}
+
+// A horizontal or vertical line in the one-pixel pen is a run of pixels from
+// the pen position up to the end point, which is not drawn: the pixels the
+// painter sets, without making a painter (the axis of a Run is 43 of them).
+void TCanvas::StraightLineTo(const QPoint& end)
+{
+    const QPoint step(end.x() > FPenPos.x() ? 1
+            : end.x() < FPenPos.x()         ? -1
+                                            : 0,
+        end.y() > FPenPos.y()       ? 1
+            : end.y() < FPenPos.y() ? -1
+                                    : 0);
+    const QRect inside = FPicture->rect();
+    const QRgb black = qRgb(0, 0, 0);
+    for (QPoint p = FPenPos; p != end; p += step)
+        if (inside.contains(p))
+            reinterpret_cast<QRgb*>(FPicture->scanLine(p.y()))[p.x()] = black;
 }
 
 const QFont& TCanvas::QtFont()
@@ -51,8 +73,27 @@ const QFont& TCanvas::QtFont()
         FQtFontDescription = Font.Description();
         FQtFont = Font.ToQFont();
         FHasQtFont = true;
+        FLaidOut.clear();
     }
     return FQtFont;
+}
+
+// Laying a text out (shaping it) is most of what writing it costs, and a
+// window writes the same labels again and again: each text is laid out once
+// for the font and drawn from its layout after that, pixel for pixel as the
+// painter draws it from scratch.
+const TCanvas::LaidOutText& TCanvas::LaidOut(const QString& string, const QFontMetrics& metrics)
+{
+    for (const LaidOutText& text : FLaidOut)
+        if (text.string == string)
+            return text;
+    if (FLaidOut.size() == kLaidOutTexts)
+        FLaidOut.clear();
+    QStaticText layout(string);
+    layout.setTextFormat(Qt::PlainText);
+    layout.prepare(QTransform(), FQtFont);
+    FLaidOut.push_back({string, layout, metrics.horizontalAdvance(string)});
+    return FLaidOut.back();
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text)
@@ -61,6 +102,9 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
     const QString string = QString::fromStdString(text);
     const QFont& font = QtFont();
     const QFontMetrics metrics(font);
+    const bool turned = Font.Escapement() != 0;
+    const LaidOutText* laidOut = turned ? nullptr : &LaidOut(string, metrics);
+    const int advance = laidOut ? laidOut->advance : metrics.horizontalAdvance(string);
     {
         QPainter painter(FPicture);
         painter.setFont(font);
@@ -69,18 +113,20 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
         // on a y-down surface.
         painter.rotate(-Font.Escapement() / 10.0);
         if (Brush.Style != bsClear)
-            painter.fillRect(QRect(0, 0, metrics.horizontalAdvance(string), metrics.height()),
-                ToQColor(Brush.Color));
+            painter.fillRect(QRect(0, 0, advance, metrics.height()), ToQColor(Brush.Color));
         painter.setPen(ToQColor(Font.Color));
-        painter.drawText(QPoint(0, metrics.ascent()), string);
+        if (laidOut)
+            painter.drawStaticText(
+                QPointF(0, metrics.ascent() - QFontMetricsF(font).ascent()), laidOut->layout);
+        else
+            painter.drawText(QPoint(0, metrics.ascent()), string);
     }
-    FPenPos = QPoint(x + metrics.horizontalAdvance(string), y);
+    FPenPos = QPoint(x + advance, y);
     FDeferred.Forget();
     // Glyphs may reach beyond their cell, and turned text anywhere.
-    Changed(Font.Escapement() == 0
-            ? QRect(x, y, metrics.horizontalAdvance(string), metrics.height())
-                  .marginsAdded(QMargins(1, 1, 1, 1) * metrics.height())
-            : FPicture->rect());
+    Changed(!turned ? QRect(x, y, advance, metrics.height())
+                          .marginsAdded(QMargins(1, 1, 1, 1) * metrics.height())
+                    : FPicture->rect());
 }
 
 void TCanvas::Draw(int x, int y, const TBitmap* bitmap)

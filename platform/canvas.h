@@ -35,7 +35,9 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QStaticText>
 #include <string>
+#include <vector>
 
 class TBitmap;
 
@@ -76,8 +78,16 @@ public:
 
 private:
     void Changed(const QRect& area);
+    void StraightLineTo(const QPoint& end);
     // Font as Qt's font, made again only when Font's description changed.
     const QFont& QtFont();
+    struct LaidOutText {
+        QString string;
+        QStaticText layout;
+        int advance;
+    };
+    const LaidOutText& LaidOut(const QString& string, const QFontMetrics& metrics);
+    static constexpr size_t kLaidOutTexts = 64;
 
     QImage* FPicture;
     QPoint FPenPos{0, 0};
@@ -87,4 +97,5 @@ private:
     QFont FQtFont;
     LOGFONT FQtFontDescription{};
     bool FHasQtFont = false;
+    std::vector<LaidOutText> FLaidOut;  // for FQtFont
 };

@@ -11,16 +11,16 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
 // The window: shows the form's persistent surface and asks the form
 // before it closes.
-class FormWidget final : public QWidget {
+class TForm::FormWidget final : public QWidget {
 public:
     explicit FormWidget(TForm* form) : FForm(form) {}
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
+        FForm->FAskedArea = QRect();
         QPainter painter(this);
         painter.fillRect(event->rect(), ToQColor(FForm->Color()));
         const QImage& surface = FForm->Surface();
@@ -39,7 +39,6 @@ protected:
 private:
     TForm* FForm;
 };
-}  // namespace
 
 TForm::TForm(TComponent* owner) : TControl(owner, new FormWidget(this))
 {
@@ -153,7 +152,16 @@ TCanvas* TForm::Canvas()
         FCanvas = std::make_unique<TCanvas>(&FSurface);
         FCanvas->Font.Assign(Font);
         FCanvas->Brush.Color = FColor;
-        FCanvas->OnChange = [this](TObject*) { Widget()->update(FCanvas->ChangedArea()); };
+        // The toolkit merges every area asked for into the window's region
+        // to paint, at a cost that grows with the region: an area asked for
+        // already since the last paint is not asked for again (the axis of a
+        // Run is 58 drawing operations in one strip).
+        FCanvas->OnChange = [this](TObject*) {
+            if (FAskedArea.contains(FCanvas->ChangedArea()))
+                return;
+            FAskedArea |= FCanvas->ChangedArea();
+            Widget()->update(FAskedArea);
+        };
     }
     return FCanvas.get();
 }

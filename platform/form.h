@@ -159,8 +159,11 @@ private:
     TBorderIcons FBorderIcons = biSystemMenu | biMinimize | biMaximize;
     TPosition FPosition = poDesigned;
     TColor FColor = clBtnFace;
+    class FormWidget;
+
     QImage FSurface;
     std::unique_ptr<TCanvas> FCanvas;
+    QRect FAskedArea;  // asked to be painted since the last paint
     std::function<void()> FClosedCallback;
 };
 

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 
 namespace {
@@ -231,4 +233,37 @@ TEST(Canvas, DrawOfABitmapWithoutPaletteShowsBlack)
     TCanvas canvas(&picture.image);
     canvas.Draw(0, 0, &bitmap);
     EXPECT_EQ(picture.image.pixel(0, 0), kBlack);
+}
+
+// Straight lines are set without a painter and texts drawn again from their
+// first layout: the pixels must be those the painter sets from scratch.
+TEST(Canvas, StraightLinesAndLabelsWrittenAgainMatchThePainter)
+{
+    struct Line {
+        QPoint from, to;
+    };
+    const Line lines[] = {{{3, 4}, {30, 4}}, {{30, 6}, {3, 6}}, {{5, 2}, {5, 25}},
+        {{7, 25}, {7, 2}}, {{-5, 8}, {12, 8}}, {{35, 10}, {50, 10}}, {{9, -3}, {9, 40}},
+        {{11, 11}, {11, 11}}, {{0, 29}, {39, 29}}};
+    const char* labels[] = {"+3.5", "-0.5", "0.0", "+3.5", "-0.5", "0.0"};
+    Picture picture, reference;
+    TCanvas canvas(&picture.image);
+    for (const Line& line : lines) {
+        canvas.MoveTo(line.from.x(), line.from.y());
+        canvas.LineTo(line.to.x(), line.to.y());
+        const bool endInside = reference.image.rect().contains(line.to);
+        const QRgb end = endInside ? reference.image.pixel(line.to) : 0;
+        QPainter(&reference.image).drawLine(line.from, line.to);
+        if (endInside)
+            reference.image.setPixel(line.to, end);
+        ASSERT_EQ(picture.image, reference.image) << line.from.x() << "," << line.from.y();
+    }
+    canvas.Brush.Style = bsClear;
+    for (int i = 0; i < int(std::size(labels)); ++i) {
+        canvas.TextOut(2, 2 + 4 * i, labels[i]);
+        QPainter painter(&reference.image);
+        painter.setFont(canvas.Font.ToQFont());
+        painter.drawText(QPoint(2, 2 + 4 * i + QFontMetrics(painter.font()).ascent()), labels[i]);
+        ASSERT_EQ(picture.image, reference.image) << labels[i];
+    }
 }
