@@ -16,6 +16,7 @@
 // |x2 - x1| and |y2 - y1| are below 65536.
 #pragma once
 
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -36,11 +37,23 @@ public:
     static constexpr uint16_t kHalf = kOne / 2;             // the start, 0x8000
 
     // minor < major < kOne, so the step fits in 16 bits and minor << kBits
-    // in 32. This is the line's only division.
-    MinorFraction(uint32_t minor, uint32_t major)
-        : FStep(static_cast<uint16_t>((minor << kBits) / major))
+    // in 32.
+    MinorFraction(uint32_t minor, uint32_t major) : FStep(Step(minor, major))
     {
         assert(minor < major && major < kOne);
+    }
+
+    // minor * kOne / major, truncated. A division takes longer than the walk
+    // of a short line, so for the short majors of the eye diagram's segments
+    // it is a multiplication by the reciprocal ceil(2^48 / major) instead:
+    // its error, less than minor * kOne / 2^48, stays below the 1 / major
+    // that separates the quotient from the next whole number, because
+    // minor * major * kOne < 2^48.
+    static uint16_t Step(uint32_t minor, uint32_t major)
+    {
+        if (major < kReciprocals.size())
+            return static_cast<uint16_t>((uint64_t{minor} * kReciprocals[major]) >> 32);
+        return static_cast<uint16_t>((minor << kBits) / major);
     }
 
     // Advances one pixel along the major axis. Returns true when the fraction
@@ -53,6 +66,13 @@ public:
     }
 
 private:
+    static constexpr std::array<uint64_t, 256> kReciprocals = [] {
+        std::array<uint64_t, 256> r{};
+        for (uint64_t major = 1; major < r.size(); ++major)
+            r[major] = ((uint64_t{1} << 48) + major - 1) / major;
+        return r;
+    }();
+
     uint16_t FStep;
     uint16_t FFraction = kHalf;
 };

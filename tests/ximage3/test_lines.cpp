@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/tiny_layer.h"
+#include "ximage3/line_walk.h"
 #include "ximage3/raster.h"
 
 namespace {
@@ -429,3 +430,20 @@ TEST(LineProperty, LongestExtentsMatchClosedForm)
 }
 
 }  // namespace
+
+// The step of a fraction walk, minor * 65536 / major truncated, for every
+// short line (where it is computed without a division) and many long ones.
+TEST(LineWalk, StepIsTheTruncatedQuotientForEveryExtent)
+{
+    for (uint32_t major = 2; major < 1024; ++major)
+        for (uint32_t minor = 1; minor < major; ++minor)
+            ASSERT_EQ(line_walk::MinorFraction::Step(minor, major), (minor << 16) / major)
+                << minor << " / " << major;
+    std::mt19937 random(5);
+    for (int i = 0; i < 100000; ++i) {
+        const uint32_t major = 2 + uint32_t(random() % 65534);
+        const uint32_t minor = 1 + uint32_t(random() % (major - 1));
+        ASSERT_EQ(line_walk::MinorFraction::Step(minor, major), (minor << 16) / major)
+            << minor << " / " << major;
+    }
+}
