@@ -1,6 +1,6 @@
 // The palette expansion every animation frame pays: the 500 x 400 pixels of
-// a 504 x 400 layer of random palette indexes expanded row by row into a
-// 32-bit image, as the picture's paint expands the layer into the window,
+// a 504 x 400 layer of random palette indexes expanded into a 32-bit image,
+// as the picture's paint expands the layer's rows into the window,
 // against memcpy of the 800,000 bytes of the expanded picture, in the same
 // run. The expansions and the memcpys run in loops of their own, alternating
 // within each iteration.
@@ -32,7 +32,7 @@ constexpr int kBatch = 20;
 alignas(64) uint8_t gFrom[kPictureBytes];
 alignas(64) uint8_t gTo[kPictureBytes];
 
-using Kernel = void (*)(const uint8_t*, uint32_t*, int, const uint32_t*);
+using Kernel = void (*)(const Rows&, const uint32_t*);
 
 void ExpandAgainstMemcpy(benchmark::State& state, Kernel expand)
 {
@@ -50,11 +50,11 @@ void ExpandAgainstMemcpy(benchmark::State& state, Kernel expand)
         for (int x = 0; x < kLayerWidth; ++x)
             layer.ScanLine(row)[x] = uint8_t(random());
     QImage picture(kWidth, kHeight, QImage::Format_RGB32);
-    uint8_t* const bits = picture.bits();
+    // The layer's rows lie bottom-up in memory: the top row last.
+    const Rows rows{layer.ScanLine(0), layer.ScanLine(1) - layer.ScanLine(0),
+        reinterpret_cast<uint32_t*>(picture.bits()), picture.bytesPerLine(), kWidth, kHeight};
     const auto expandAll = [&] {
-        for (int row = 0; row < kHeight; ++row)
-            expand(layer.ScanLine(row), reinterpret_cast<uint32_t*>(bits + row * kWidth * 4),
-                kWidth, colours);
+        expand(rows, colours);
         benchmark::ClobberMemory();
     };
     std::memset(gFrom, 1, sizeof gFrom);

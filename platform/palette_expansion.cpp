@@ -50,7 +50,9 @@ const uint32_t* BlackPalette()
 
 namespace palette_expansion {
 
-void ExpandPortable(const uint8_t* indexes, uint32_t* target, int count, const uint32_t* colours)
+namespace {
+
+void ExpandRowPortable(const uint8_t* indexes, uint32_t* target, int count, const uint32_t* colours)
 {
     int i = 0;
     for (; i + kGroup <= count; i += kGroup) {
@@ -62,6 +64,24 @@ void ExpandPortable(const uint8_t* indexes, uint32_t* target, int count, const u
     }
     for (; i < count; ++i)
         target[i] = colours[indexes[i]];
+}
+
+uint32_t* Advanced(uint32_t* p, std::ptrdiff_t bytes)
+{
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(p) + bytes);
+}
+
+}  // namespace
+
+void ExpandPortable(const Rows& rows, const uint32_t* colours)
+{
+    const uint8_t* indexes = rows.indexes;
+    uint32_t* target = rows.target;
+    for (int row = 0; row < rows.height; ++row) {
+        ExpandRowPortable(indexes, target, rows.width, colours);
+        indexes += rows.indexPitch;
+        target = Advanced(target, rows.targetPitch);
+    }
 }
 
 #ifdef PLATFORM_HAVE_AVX2_KERNELS
@@ -85,9 +105,7 @@ __attribute__((target("avx2"))) void StoreEight(
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), eight);
 }
 
-}  // namespace
-
-__attribute__((target("avx2"))) void ExpandAvx2(
+__attribute__((target("avx2"))) void ExpandRowAvx2(
     const uint8_t* indexes, uint32_t* target, int count, const uint32_t* colours)
 {
     int i = 0;
@@ -103,6 +121,21 @@ __attribute__((target("avx2"))) void ExpandAvx2(
         target[i] = colours[indexes[i]];
 }
 
+}  // namespace
+
+// All rows in one call: the eye diagram's paint is 280 rows, and a call and
+// its set-up for each cost some 7 % of the whole.
+__attribute__((target("avx2"))) void ExpandAvx2(const Rows& rows, const uint32_t* colours)
+{
+    const uint8_t* indexes = rows.indexes;
+    uint32_t* target = rows.target;
+    for (int row = 0; row < rows.height; ++row) {
+        ExpandRowAvx2(indexes, target, rows.width, colours);
+        indexes += rows.indexPitch;
+        target = Advanced(target, rows.targetPitch);
+    }
+}
+
 bool CpuHasAvx2()
 {
     return __builtin_cpu_supports("avx2");
@@ -110,9 +143,9 @@ bool CpuHasAvx2()
 
 #else
 
-void ExpandAvx2(const uint8_t* indexes, uint32_t* target, int count, const uint32_t* colours)
+void ExpandAvx2(const Rows& rows, const uint32_t* colours)
 {
-    ExpandPortable(indexes, target, count, colours);
+    ExpandPortable(rows, colours);
 }
 
 bool CpuHasAvx2()
@@ -124,11 +157,11 @@ bool CpuHasAvx2()
 
 }  // namespace palette_expansion
 
-void ExpandIndexes(const uint8_t* indexes, uint32_t* target, int count, const uint32_t* colours)
+void ExpandIndexes(const Rows& rows, const uint32_t* colours)
 {
     static const auto kernel = palette_expansion::CpuHasAvx2() ? palette_expansion::ExpandAvx2
                                                                : palette_expansion::ExpandPortable;
-    kernel(indexes, target, count, colours);
+    kernel(rows, colours);
 }
 
 namespace {
@@ -196,12 +229,12 @@ void DeferredDraw::Realize(QImage& picture)
 {
     if (!FPending)
         return;
-    uint8_t* const bits = picture.bits();
     const qsizetype pitch = picture.bytesPerLine();
-    const int width = FArea.width();
-    for (int row = FArea.top(); row <= FArea.bottom(); ++row)
-        ExpandIndexes(FIndexes.data() + static_cast<size_t>(row - FArea.top()) * width,
-            reinterpret_cast<uint32_t*>(bits + row * pitch) + FArea.left(), width, FColours);
+    ExpandIndexes(
+        {FIndexes.data(), FArea.width(),
+            reinterpret_cast<uint32_t*>(picture.bits() + FArea.top() * pitch) + FArea.left(), pitch,
+            FArea.width(), FArea.height()},
+        FColours);
     FPending = false;
 }
 
@@ -229,32 +262,38 @@ bool DeferredDraw::Paint(QPainter& painter, const QRegion& region, const QImage&
     const qsizetype targetPitch = target.bytesPerLine();
     const uchar* const pictureBits = picture.constBits();
     const qsizetype picturePitch = picture.bytesPerLine();
-    // Columns [left, right) of one row, in picture coordinates.
+    // Row of the target, in picture coordinates.
+    const auto targetRow = [&](int row) {
+        return reinterpret_cast<uint32_t*>(targetBits + (row + offset.y()) * targetPitch)
+            + offset.x();
+    };
+    // Columns [left, right) of one row.
     const auto copy = [&](int row, int left, int right) {
         if (left < right)
-            std::memcpy(reinterpret_cast<uint32_t*>(targetBits + (row + offset.y()) * targetPitch)
-                    + left + offset.x(),
+            std::memcpy(targetRow(row) + left,
                 reinterpret_cast<const uint32_t*>(pictureBits + row * picturePitch) + left,
                 static_cast<size_t>(right - left) * sizeof(uint32_t));
     };
+    // Of a part of the picture, the rows and columns FArea covers are
+    // expanded, the rest copied from the picture.
     const auto paint = [&](const QRect& part) {
+        const QRect expanded = part & FArea;
         for (int row = part.top(); row <= part.bottom(); ++row) {
-            if (row < FArea.top() || row > FArea.bottom()) {
+            if (row < expanded.top() || row > expanded.bottom()) {
                 copy(row, part.left(), part.right() + 1);
-                continue;
+            } else {
+                copy(row, part.left(), expanded.left());
+                copy(row, expanded.right() + 1, part.right() + 1);
             }
-            const int left = std::max(part.left(), FArea.left());
-            const int right = std::min(part.right(), FArea.right()) + 1;
-            copy(row, part.left(), std::min(left, part.right() + 1));
-            if (left < right)
-                ExpandIndexes(FIndexes.data()
-                        + static_cast<size_t>(row - FArea.top()) * FArea.width()
-                        + (left - FArea.left()),
-                    reinterpret_cast<uint32_t*>(targetBits + (row + offset.y()) * targetPitch)
-                        + left + offset.x(),
-                    right - left, FColours);
-            copy(row, std::max(right, part.left()), part.right() + 1);
         }
+        if (!expanded.isEmpty())
+            ExpandIndexes({FIndexes.data()
+                                  + static_cast<size_t>(expanded.top() - FArea.top())
+                                      * static_cast<size_t>(FArea.width())
+                                  + static_cast<size_t>(expanded.left() - FArea.left()),
+                              FArea.width(), targetRow(expanded.top()) + expanded.left(),
+                              targetPitch, expanded.width(), expanded.height()},
+                FColours);
     };
 
     const QRect reachable = picture.rect() & target.rect().translated(-offset);

@@ -13,21 +13,34 @@
 #include <QRect>
 #include <QRegion>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class QPainter;
 class TBitmap;
 
-// target[i] = colours[indexes[i]] for i < count.
-void ExpandIndexes(const uint8_t* indexes, uint32_t* target, int count, const uint32_t* colours);
+// A block of rows: indexes to expand and where their colours go. The
+// pitches are the bytes from one row to the next (negative for rows that lie
+// bottom-up in memory).
+struct Rows {
+    const uint8_t* indexes;
+    std::ptrdiff_t indexPitch;
+    uint32_t* target;
+    std::ptrdiff_t targetPitch;
+    int width;
+    int height;
+};
+
+// target[x] = colours[indexes[x]] for the width columns of every row.
+void ExpandIndexes(const Rows& rows, const uint32_t* colours);
 
 // The kernels behind it, one per instruction set; the AVX2 one only where
 // CpuHasAvx2() holds. For tests and benchmarks.
 namespace palette_expansion {
 bool CpuHasAvx2();
-void ExpandPortable(const uint8_t* indexes, uint32_t* target, int count, const uint32_t* colours);
-void ExpandAvx2(const uint8_t* indexes, uint32_t* target, int count, const uint32_t* colours);
+void ExpandPortable(const Rows& rows, const uint32_t* colours);
+void ExpandAvx2(const Rows& rows, const uint32_t* colours);
 }  // namespace palette_expansion
 
 // The last 8-bit bitmap drawn on a picture, as indexes and colours.

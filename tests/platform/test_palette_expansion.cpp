@@ -24,7 +24,7 @@ namespace {
 
 struct Kernel {
     const char* name;
-    void (*expand)(const uint8_t*, uint32_t*, int, const uint32_t*);
+    void (*expand)(const Rows&, const uint32_t*);
 };
 
 std::vector<Kernel> KernelsOfThisProcessor()
@@ -35,8 +35,9 @@ std::vector<Kernel> KernelsOfThisProcessor()
     return kernels;
 }
 
-// Rows of every length up to a few vectors and some long ones, at every
-// alignment; nothing outside the row may change.
+// Blocks of every width up to a few vectors and some wide ones, at every
+// alignment, rows top-down and bottom-up; nothing outside the rows' columns
+// may change.
 TEST(PaletteExpansion, KernelsWriteTheColourOfEveryIndexAndNothingElse)
 {
     std::mt19937 random(15);
@@ -46,16 +47,24 @@ TEST(PaletteExpansion, KernelsWriteTheColourOfEveryIndexAndNothingElse)
     for (const Kernel& kernel : KernelsOfThisProcessor()) {
         SCOPED_TRACE(kernel.name);
         for (int round = 0; round < 2000; ++round) {
-            const int count = round < 1500 ? round % 150 : int(random() % 2200);
-            const int at = int(random() % 32);
-            std::vector<uint8_t> indexes(count + 32);
+            const int width = round < 1500 ? round % 150 : int(random() % 2200);
+            const int height = 1 + round % 3, at = int(random() % 32), pitch = width + 40;
+            const bool upwards = round % 2 == 1;
+            std::vector<uint8_t> indexes(size_t(height) * size_t(pitch));
             for (uint8_t& i : indexes)
                 i = uint8_t(random());
-            std::vector<uint32_t> expected(count + 32, 0xDEADBEEF), target = expected;
-            for (int x = 0; x < count; ++x)
-                expected[at + x] = colours[indexes[at + x]];
-            kernel.expand(indexes.data() + at, target.data() + at, count, colours.data());
-            ASSERT_EQ(target, expected) << count << " pixels at " << at;
+            std::vector<uint32_t> expected(indexes.size(), 0xDEADBEEF), target = expected;
+            const auto first
+                = [&](int row) { return (upwards ? height - 1 - row : row) * pitch + at; };
+            for (int row = 0; row < height; ++row)
+                for (int x = 0; x < width && at + x < pitch; ++x)
+                    expected[size_t(first(row) + x)] = colours[indexes[size_t(first(row) + x)]];
+            const int columns = std::min(width, pitch - at);
+            const std::ptrdiff_t step = upwards ? -pitch : pitch;
+            kernel.expand({indexes.data() + first(0), step, target.data() + first(0),
+                              step * std::ptrdiff_t(sizeof(uint32_t)), columns, height},
+                colours.data());
+            ASSERT_EQ(target, expected) << height << " rows of " << columns << " at " << at;
         }
     }
 }
