@@ -3,7 +3,9 @@
 // BM_EyeFrame: one frame headless (traces, outline and markers into a
 // 504 x 400 layer; the layer shown on a 500 x 400 picture through its
 // palette; one fade step), with each part timed inside the frame, and then
-// each part alone in a loop of its own in the same run.
+// each part alone in a loop of its own in the same run (the show alone
+// draws two consecutive frames in turn, so that each finds one frame's
+// changes).
 //   draw_us, show_us, fade_us   the parts within the whole frame
 //   frame_us                    the whole frame
 //   *_alone_us                  each part repeated on its own
@@ -22,6 +24,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -34,31 +37,55 @@ double Microseconds(Clock::duration d)
 
 constexpr int kLayerWidth = 504;
 
+void MakeLayer(TBitmap& layer)
+{
+    layer.SetPixelFormat(pf8bit);
+    layer.SetWidth(kLayerWidth);
+    layer.SetHeight(kPictureHeight);
+    LOGPALETTE record{0x300, 256, {}};
+    for (uint32_t i = 0; i < kRampLength; ++i)
+        record.palPalEntry[kRampFirstIndex + i] = {0, uint8_t(8 * i), uint8_t(8 * i), 0};
+    record.palPalEntry[kMarkerIndex] = {0, 128, 0, 0};
+    record.palPalEntry[kFrameIndex] = {0, 255, 0, 0};
+    layer.SetPalette(CreatePalette(&record));
+}
+
 // Layer 0 as the main window sets it up, shown on a picture of its own
-// without any window: no repaint is ever scheduled.
+// without any window (the picture then holds the colours): no repaint is
+// ever scheduled.
 struct HeadlessPicture {
     TBitmap layer;
     std::array<uint8_t*, kPictureHeight> rows{};
     QImage picture{kPictureWidth, kPictureHeight, QImage::Format_RGB32};
     TCanvas canvas{&picture};
+    // The layer one frame on, for showing alone what a frame changes.
+    TBitmap next;
+    bool showNext = false;
 
     HeadlessPicture()
     {
-        layer.SetPixelFormat(pf8bit);
-        layer.SetWidth(kLayerWidth);
-        layer.SetHeight(kPictureHeight);
-        LOGPALETTE record{0x300, 256, {}};
-        for (uint32_t i = 0; i < kRampLength; ++i)
-            record.palPalEntry[kRampFirstIndex + i] = {0, uint8_t(8 * i), uint8_t(8 * i), 0};
-        record.palPalEntry[kMarkerIndex] = {0, 128, 0, 0};
-        record.palPalEntry[kFrameIndex] = {0, 255, 0, 0};
-        layer.SetPalette(CreatePalette(&record));
+        MakeLayer(layer);
+        MakeLayer(next);
         for (uint32_t y = 0; y < kPictureHeight; ++y)
             rows[y] = layer.ScanLine(int(kPictureHeight - 1 - y));  // bottom row first
     }
 
     void Draw() { DrawEyeFrame(rows.data()); }
     void Show() { canvas.Draw(0, 0, &layer); }
+    // The layer and the one a frame on, in turn: each Draw finds the changes
+    // of one frame, as in the loop.
+    void ShowAlone()
+    {
+        canvas.Draw(0, 0, showNext ? &next : &layer);
+        showNext = !showNext;
+    }
+    void TakeNext()
+    {
+        Frame();
+        for (int row = 0; row < int(kPictureHeight); ++row)
+            std::memcpy(next.ScanLine(row), layer.ScanLine(row), kLayerWidth);
+        Frame();
+    }
     void Fade() { FadeBuffer(rows.data(), kPictureHeight, kPictureWidth); }
     void Frame()
     {
@@ -98,7 +125,8 @@ void BM_EyeFrame(benchmark::State& state)
     }
     const int64_t n = state.iterations();
     const double drawAlone = MicrosecondsAlone(n, [&] { p.Draw(); });
-    const double showAlone = MicrosecondsAlone(n, [&] { p.Show(); });
+    p.TakeNext();
+    const double showAlone = MicrosecondsAlone(n, [&] { p.ShowAlone(); });
     const double fadeAlone = MicrosecondsAlone(n, [&] { p.Fade(); });
     const double frame = Microseconds(draw + show + fade) / double(n);
     state.counters["draw_us"] = Microseconds(draw) / double(n);
