@@ -13,7 +13,8 @@
 //                        must be shown: 0)
 //
 // BM_RunPress: presses of "&Run" while the animation runs, each a real
-// mouse click queued for the loop's event processing, as when the user
+// mouse click (press and release) queued for the loop's event processing,
+// as when the user
 // keeps hitting the button; the time from the first click's dispatch to
 // the end of the last, per press. Then, in the same run, the handler alone,
 // called as many times in a row from the loop's event processing.
@@ -33,9 +34,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -192,20 +193,6 @@ void BM_LoopAgainstBareToolkit(benchmark::State& state)
 }
 BENCHMARK(BM_LoopAgainstBareToolkit)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A user's click on the button: press and release at its centre, posted.
-void PostClick(TButton* button)
-{
-    QWidget* widget = button->Widget();
-    const QPointF centre = QRectF(widget->rect()).center();
-    const QPointF global = widget->mapToGlobal(centre);
-    QApplication::postEvent(widget,
-        new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton,
-            Qt::NoModifier));
-    QApplication::postEvent(widget,
-        new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton,
-            Qt::NoModifier));
-}
-
 void BM_RunPress(benchmark::State& state)
 {
     const std::unique_ptr<Window> window = MakeWindow();
@@ -227,7 +214,7 @@ void BM_RunPress(benchmark::State& state)
         Later([&] {
             Later([&] { first = Clock::now(); });
             for (int i = 0; i < kPresses; ++i)
-                PostClick(form.Button1);
+                Later([&] { QTest::mouseClick(form.Button1->Widget(), Qt::LeftButton); });
             Later([&] {
                 last = Clock::now();
                 handlerStart = Clock::now();

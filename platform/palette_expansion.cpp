@@ -66,22 +66,26 @@ void ExpandRowPortable(const uint8_t* indexes, uint32_t* target, int count, cons
         target[i] = colours[indexes[i]];
 }
 
-uint32_t* Advanced(uint32_t* p, std::ptrdiff_t bytes)
+// All rows in one call: the eye diagram's paint is 280 rows, and a call
+// through the processor's choice of kernel and its set-up for each cost some
+// 7 % of the whole.
+template <void (*ExpandRow)(const uint8_t*, uint32_t*, int, const uint32_t*)>
+void ExpandEachRow(const Rows& rows, const uint32_t* colours)
 {
-    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(p) + bytes);
+    const uint8_t* indexes = rows.indexes;
+    auto* target = reinterpret_cast<uint8_t*>(rows.target);
+    for (int row = 0; row < rows.height; ++row) {
+        ExpandRow(indexes, reinterpret_cast<uint32_t*>(target), rows.width, colours);
+        indexes += rows.indexPitch;
+        target += rows.targetPitch;
+    }
 }
 
 }  // namespace
 
 void ExpandPortable(const Rows& rows, const uint32_t* colours)
 {
-    const uint8_t* indexes = rows.indexes;
-    uint32_t* target = rows.target;
-    for (int row = 0; row < rows.height; ++row) {
-        ExpandRowPortable(indexes, target, rows.width, colours);
-        indexes += rows.indexPitch;
-        target = Advanced(target, rows.targetPitch);
-    }
+    ExpandEachRow<ExpandRowPortable>(rows, colours);
 }
 
 #ifdef PLATFORM_HAVE_AVX2_KERNELS
@@ -123,17 +127,9 @@ __attribute__((target("avx2"))) void ExpandRowAvx2(
 
 }  // namespace
 
-// All rows in one call: the eye diagram's paint is 280 rows, and a call and
-// its set-up for each cost some 7 % of the whole.
-__attribute__((target("avx2"))) void ExpandAvx2(const Rows& rows, const uint32_t* colours)
+void ExpandAvx2(const Rows& rows, const uint32_t* colours)
 {
-    const uint8_t* indexes = rows.indexes;
-    uint32_t* target = rows.target;
-    for (int row = 0; row < rows.height; ++row) {
-        ExpandRowAvx2(indexes, target, rows.width, colours);
-        indexes += rows.indexPitch;
-        target = Advanced(target, rows.targetPitch);
-    }
+    ExpandEachRow<ExpandRowAvx2>(rows, colours);
 }
 
 bool CpuHasAvx2()
