@@ -22,6 +22,9 @@
 //                        repaints itself on both, and with it what else of
 //                        the window is waiting to be painted) and the
 //                        handler
+//   bare_click_us        the same clicks on a bare push button of the same
+//                        size, in a window of its own, that does nothing
+//   press_vs_bare_click  press_us over bare_click_us
 //   handler_us           Button1Click alone: a new waveform, the axis and
 //                        its labels, one frame
 #include "main_window/channel_model.h"
@@ -36,6 +39,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -131,6 +135,10 @@ private:
 struct Window {
     TForm1 form{nullptr};
     BareWidget bare;
+    // A push button of the same size in a window of its own, connected to
+    // nothing: what a click costs the toolkit alone.
+    QWidget bareButtonWindow;
+    QPushButton* bareButton = new QPushButton("&Run", &bareButtonWindow);
 
     Window()
     {
@@ -138,6 +146,9 @@ struct Window {
         form.Show();
         bare.move(form.Widget()->geometry().topRight() + QPoint(20, 0));
         bare.show();
+        bareButtonWindow.resize(120, 60);
+        bareButton->setGeometry(20, 20, form.Button1->Width(), form.Button1->Height());
+        bareButtonWindow.show();
         for (int i = 0; i < 20; ++i)
             Application.ProcessMessages();
     }
@@ -205,18 +216,21 @@ void BM_RunPress(benchmark::State& state)
         run(sender);
     };
 
-    double seconds = 0, handlerSeconds = 0;
+    double seconds = 0, bareSeconds = 0, handlerSeconds = 0;
     int64_t presses = 0;
     for (auto _ : state) {
         // All clicks wait in the queue behind the first mark and before the
         // second, so one dispatch of the running loop handles them in a row.
-        Clock::time_point first, last, handlerStart, handlerEnd;
+        Clock::time_point first, last, bareFirst, bareLast, handlerStart, handlerEnd;
         Later([&] {
             Later([&] { first = Clock::now(); });
             for (int i = 0; i < kPresses; ++i)
                 Later([&] { QTest::mouseClick(form.Button1->Widget(), Qt::LeftButton); });
+            Later([&] { last = bareFirst = Clock::now(); });
+            for (int i = 0; i < kPresses; ++i)
+                Later([&] { QTest::mouseClick(window->bareButton, Qt::LeftButton); });
             Later([&] {
-                last = Clock::now();
+                bareLast = Clock::now();
                 handlerStart = Clock::now();
                 for (int i = 0; i < kPresses; ++i)
                     form.Button1Click(form.Button1);
@@ -231,10 +245,13 @@ void BM_RunPress(benchmark::State& state)
             break;
         }
         seconds += Seconds(last - first);
+        bareSeconds += Seconds(bareLast - bareFirst);
         handlerSeconds += Seconds(handlerEnd - handlerStart);
         presses += kPresses;
     }
     state.counters["press_us"] = seconds * 1e6 / double(presses);
+    state.counters["bare_click_us"] = bareSeconds * 1e6 / double(presses);
+    state.counters["press_vs_bare_click"] = seconds / bareSeconds;
     state.counters["handler_us"] = handlerSeconds * 1e6 / double(presses);
 }
 BENCHMARK(BM_RunPress)->Iterations(5)->Unit(benchmark::kMillisecond);
