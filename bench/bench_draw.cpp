@@ -32,7 +32,7 @@ constexpr int kBatch = 20;
 alignas(64) uint8_t gFrom[kPictureBytes];
 alignas(64) uint8_t gTo[kPictureBytes];
 
-using Kernel = void (*)(const Rows&, const uint32_t*);
+using Kernel = void (*)(const IndexRows&, const uint32_t*);
 
 void ExpandAgainstMemcpy(benchmark::State& state, Kernel expand)
 {
@@ -51,7 +51,7 @@ void ExpandAgainstMemcpy(benchmark::State& state, Kernel expand)
             layer.ScanLine(row)[x] = uint8_t(random());
     QImage picture(kWidth, kHeight, QImage::Format_RGB32);
     // The layer's rows lie bottom-up in memory: the top row last.
-    const Rows rows{layer.ScanLine(0), layer.ScanLine(1) - layer.ScanLine(0),
+    const IndexRows rows{layer.ScanLine(0), layer.ScanLine(1) - layer.ScanLine(0),
         reinterpret_cast<uint32_t*>(picture.bits()), picture.bytesPerLine(), kWidth, kHeight};
     const auto expandAll = [&] {
         expand(rows, colours);

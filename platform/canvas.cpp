@@ -51,12 +51,8 @@ void TCanvas::LineTo(int x, int y)
 // painter sets, without making a painter (the axis of a Run is 43 of them).
 void TCanvas::StraightLineTo(const QPoint& end)
 {
-    const QPoint step(end.x() > FPenPos.x() ? 1
-            : end.x() < FPenPos.x()         ? -1
-                                            : 0,
-        end.y() > FPenPos.y()       ? 1
-            : end.y() < FPenPos.y() ? -1
-                                    : 0);
+    const auto sign = [](int d) { return (d > 0) - (d < 0); };
+    const QPoint step(sign(end.x() - FPenPos.x()), sign(end.y() - FPenPos.y()));
     const QRect inside = FPicture->rect();
     const QRgb black = qRgb(0, 0, 0);
     for (QPoint p = FPenPos; p != end; p += step)

@@ -32,6 +32,7 @@
 #include "platform/palette_expansion.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPoint>
 #include <QRect>

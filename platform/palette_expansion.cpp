@@ -70,7 +70,7 @@ void ExpandRowPortable(const uint8_t* indexes, uint32_t* target, int count, cons
 // through the processor's choice of kernel and its set-up for each cost some
 // 7 % of the whole.
 template <void (*ExpandRow)(const uint8_t*, uint32_t*, int, const uint32_t*)>
-void ExpandEachRow(const Rows& rows, const uint32_t* colours)
+void ExpandEachRow(const IndexRows& rows, const uint32_t* colours)
 {
     const uint8_t* indexes = rows.indexes;
     auto* target = reinterpret_cast<uint8_t*>(rows.target);
@@ -83,7 +83,7 @@ void ExpandEachRow(const Rows& rows, const uint32_t* colours)
 
 }  // namespace
 
-void ExpandPortable(const Rows& rows, const uint32_t* colours)
+void ExpandPortable(const IndexRows& rows, const uint32_t* colours)
 {
     ExpandEachRow<ExpandRowPortable>(rows, colours);
 }
@@ -127,7 +127,7 @@ __attribute__((target("avx2"))) void ExpandRowAvx2(
 
 }  // namespace
 
-void ExpandAvx2(const Rows& rows, const uint32_t* colours)
+void ExpandAvx2(const IndexRows& rows, const uint32_t* colours)
 {
     ExpandEachRow<ExpandRowAvx2>(rows, colours);
 }
@@ -139,7 +139,7 @@ bool CpuHasAvx2()
 
 #else
 
-void ExpandAvx2(const Rows& rows, const uint32_t* colours)
+void ExpandAvx2(const IndexRows& rows, const uint32_t* colours)
 {
     ExpandPortable(rows, colours);
 }
@@ -153,7 +153,7 @@ bool CpuHasAvx2()
 
 }  // namespace palette_expansion
 
-void ExpandIndexes(const Rows& rows, const uint32_t* colours)
+void ExpandIndexes(const IndexRows& rows, const uint32_t* colours)
 {
     static const auto kernel = palette_expansion::CpuHasAvx2() ? palette_expansion::ExpandAvx2
                                                                : palette_expansion::ExpandPortable;

@@ -23,7 +23,7 @@ class TBitmap;
 // A block of rows: indexes to expand and where their colours go. The
 // pitches are the bytes from one row to the next (negative for rows that lie
 // bottom-up in memory).
-struct Rows {
+struct IndexRows {
     const uint8_t* indexes;
     std::ptrdiff_t indexPitch;
     uint32_t* target;
@@ -33,14 +33,14 @@ struct Rows {
 };
 
 // target[x] = colours[indexes[x]] for the width columns of every row.
-void ExpandIndexes(const Rows& rows, const uint32_t* colours);
+void ExpandIndexes(const IndexRows& rows, const uint32_t* colours);
 
 // The kernels behind it, one per instruction set; the AVX2 one only where
 // CpuHasAvx2() holds. For tests and benchmarks.
 namespace palette_expansion {
 bool CpuHasAvx2();
-void ExpandPortable(const Rows& rows, const uint32_t* colours);
-void ExpandAvx2(const Rows& rows, const uint32_t* colours);
+void ExpandPortable(const IndexRows& rows, const uint32_t* colours);
+void ExpandAvx2(const IndexRows& rows, const uint32_t* colours);
 }  // namespace palette_expansion
 
 // The last 8-bit bitmap drawn on a picture, as indexes and colours.

@@ -24,7 +24,7 @@ namespace {
 
 struct Kernel {
     const char* name;
-    void (*expand)(const Rows&, const uint32_t*);
+    void (*expand)(const IndexRows&, const uint32_t*);
 };
 
 std::vector<Kernel> KernelsOfThisProcessor()
