@@ -68,6 +68,11 @@ void DrawEyeFrame(RowTable rows)
     assert(rows[1] - rows[0] >= PictureWidth);
     for (int t = 0; t < TracesPerFrame; ++t)
         DrawTrace(rows, TraceStart());
+    DrawEyeOverlay(rows);
+}
+
+void DrawEyeOverlay(RowTable rows)
+{
     FrameBox(rows, 0, 0, LastColumn, PictureHeight - 1, FrameIndex);
     for (uint32_t xc : MarkerColumns)
         for (uint32_t yc : MarkerRows)

@@ -134,6 +134,7 @@ void TPictureMenu::AddChoices(TMenuItem* parent, const ChoiceList& list)
 void TPictureMenu::WaveformChanged()
 {
     FHaveWaveform = true;
+    FFrameDrawn = true;  // "&Run" draws a frame before anything else can happen
     if (FEyeOpening && FEyeOpening->Visible())
         FEyeOpening->Refresh(true);
 }
@@ -150,6 +151,20 @@ void TPictureMenu::ShowEyeOpening()
     FEyeOpening->Show();
 }
 
+// After a frame the loop fades the layer, so it holds the picture last shown
+// one step dimmer, with the outline and the markers faded into the
+// background. Showing it again puts them back first, as every frame draws
+// them (the next frame draws them over the same pixels anyway, so no frame
+// to come changes): the picture then differs from the one it replaces only
+// in traces one step dimmer.
+void TPictureMenu::ShowLayer()
+{
+    TXImage3& image = *FForm.xmg;
+    if (FFrameDrawn)
+        DrawEyeOverlay(image.FRowTables[0]);
+    image.Canvas()->Draw(0, 0, image.FBitmaps[0]);
+}
+
 // The component's own dialog and rules; then both layers take the new
 // colours and the picture shows them.
 void TPictureMenu::LoadPalette()
@@ -158,14 +173,13 @@ void TPictureMenu::LoadPalette()
     image.LoadPalette();
     image.AssignPalette(0);
     image.AssignPalette(1);
-    image.Canvas()->Draw(0, 0, image.FBitmaps[0]);
+    ShowLayer();
 }
 
-// Layer 0 is shown first: it may have faded a step since it was last shown,
-// and the file is to hold exactly what the window shows.
+// The layer is shown as it is saved, so the file holds exactly the picture
+// the window shows.
 void TPictureMenu::SavePicture()
 {
-    TXImage3& image = *FForm.xmg;
     TSaveDialog dialog(this);
     dialog.Title = "Save Picture";
     dialog.Filter = "PNG pictures (*.png)|*.png";
@@ -173,9 +187,9 @@ void TPictureMenu::SavePicture()
     dialog.FileName = "eyediagram.png";
     if (!dialog.Execute())
         return;
-    image.Canvas()->Draw(0, 0, image.FBitmaps[0]);
+    ShowLayer();
     std::string error;
-    if (!::SavePicture(image, dialog.FileName, error))
+    if (!::SavePicture(*FForm.xmg, dialog.FileName, error))
         throw Exception(error);
 }
 
@@ -184,7 +198,8 @@ void TPictureMenu::Clear()
     TXImage3& image = *FForm.xmg;
     const TBitmap& layer = *image.FBitmaps[0];
     std::memset(image.FRowTables[0][0], 0, static_cast<size_t>(layer.Width() * layer.Height()));
-    image.Canvas()->Draw(0, 0, image.FBitmaps[0]);
+    FFrameDrawn = false;
+    ShowLayer();
 }
 
 bool SavePicture(const TXImage3& image, const std::string& fileName, std::string& error)

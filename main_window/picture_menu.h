@@ -11,7 +11,8 @@
 //   Eye opening       shows the window with the six eyes' height and width
 //   Load palette...   the component's LoadPalette, then layers 0 and 1 take
 //                     the new colours and the picture shows them at once
-//   Save picture...   the picture as it is shown, as an indexed PNG
+//   Save picture...   the picture as it is shown, as an indexed PNG (the
+//                     layer is shown as it is saved)
 //   Clear             layer 0 to 0, shown
 //
 // A frame rate or signal-to-noise ratio given on the command line that is
@@ -52,6 +53,7 @@ private:
     TMenuItem* AddItem(TMenuItem* parent, const std::string& caption, TNotifyEvent onClick);
     void AddChoices(TMenuItem* parent, const ChoiceList& list);
     void ShowEyeOpening();
+    void ShowLayer();
     void LoadPalette();
     void SavePicture();
     void Clear();
@@ -59,6 +61,7 @@ private:
     TForm1& FForm;
     TEyeOpeningForm* FEyeOpening = nullptr;
     bool FHaveWaveform = false;
+    bool FFrameDrawn = false;  // since start-up or the last Clear
 };
 
 // Writes layer 0 of image as the picture shows it (500 x 400, its palette)

@@ -210,10 +210,12 @@ TEST_F(PictureMenu, ClearBlanksTheLayerAndThePicture)
 }
 
 // The file holds the layer's bytes and palette, and the window shows exactly
-// the picture the file holds.
+// the picture the file holds: the last frame, its outline and markers, and
+// its traces faded once. No frame to come is changed by the save.
 TEST_F(PictureMenu, SavePictureWritesThePictureAsShown)
 {
     ASSERT_GT(Animate(30), 0);
+    const std::vector<uint8_t> unsaved = LayerBytes();
     const QString path = folder.filePath("eye.png");
     AnswerNextDialog(path);
     Choose({Qt::Key_S});
@@ -231,7 +233,20 @@ TEST_F(PictureMenu, SavePictureWritesThePictureAsShown)
     EXPECT_EQ(differ, 0);
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ(saved.color(i), palette[i]) << "palette entry " << i;
-    EXPECT_GT(std::count(Layer(), Layer() + 504 * 400, TraceIndex - 1), 0) << "traces saved";
+    EXPECT_EQ(saved.pixelIndex(0, 200), int(FrameIndex)) << "the outline";
+    EXPECT_EQ(saved.pixelIndex(125, 399 - 300), int(MarkerIndex)) << "a marker";
+    EXPECT_GT(std::count(Layer(), Layer() + 504 * 400, TraceIndex - 1), 0) << "traces";
+
+    // The next frame, drawn on the layer as saved and as it was before.
+    const std::vector<uint8_t> afterSave = LayerBytes();
+    const uint32_t state = RandomState;
+    DrawEyeFrame(form->xmg->FRowTables[0]);
+    const std::vector<uint8_t> next = LayerBytes();
+    std::copy(unsaved.begin(), unsaved.end(), Layer());
+    RandomState = state;
+    DrawEyeFrame(form->xmg->FRowTables[0]);
+    EXPECT_TRUE(LayerBytes() == next);
+    EXPECT_FALSE(afterSave == unsaved) << "the outline and markers were put back";
 }
 
 TEST_F(PictureMenu, LoadPaletteRecoloursBothLayersAndThePictureAtOnce)
