@@ -9,6 +9,7 @@
 #include "platform/exception.h"
 #include "platform/open_dialog.h"
 #include "platform/png_file.h"
+#include "platform/screen.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -73,6 +74,22 @@ std::vector<double> Choices(std::span<const double> standard, std::optional<doub
     if (current && std::find(choices.begin(), choices.end(), *current) == choices.end())
         choices.push_back(*current);
     return choices;
+}
+
+// Right of the main window, level with its top, when the desktop has room
+// for it there; otherwise left of it, or at the desktop's right edge.
+void PlaceBeside(TForm& window, const TForm& main)
+{
+    constexpr int kGap = 16;  // room for the window frames
+    const TWorkArea area = WorkArea();
+    int left = main.Left() + main.Width() + kGap;
+    if (left + window.Width() > area.left + area.width) {
+        left = main.Left() - window.Width() - kGap;
+        if (left < area.left)
+            left = area.left + area.width - window.Width();
+    }
+    window.SetLeft(left);
+    window.SetTop(main.Top());
 }
 
 }  // namespace
@@ -143,9 +160,7 @@ void TPictureMenu::ShowEyeOpening()
 {
     if (!FEyeOpening) {
         FEyeOpening = new TEyeOpeningForm(&FForm);
-        // Beside the main window, its top edge level with the main window's.
-        FEyeOpening->SetLeft(FForm.Left() + FForm.Width() + 16);
-        FEyeOpening->SetTop(FForm.Top());
+        PlaceBeside(*FEyeOpening, FForm);
     }
     FEyeOpening->Refresh(FHaveWaveform);
     FEyeOpening->Show();

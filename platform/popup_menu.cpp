@@ -33,8 +33,10 @@ TMenuItem::~TMenuItem()
 void TMenuItem::SetCaption(const std::string& caption)
 {
     FCaption = caption;
-    FAction->setSeparator(caption == "-");
-    FAction->setText(QString::fromStdString(caption));
+    // A separator with text shows the text as a heading in some styles.
+    const bool separator = caption == "-";
+    FAction->setSeparator(separator);
+    FAction->setText(separator ? QString() : QString::fromStdString(caption));
 }
 
 void TMenuItem::SetChecked(bool checked)
