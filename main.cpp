@@ -1,29 +1,51 @@
-// main.cpp - the program's entry point: the command line, then the
-// application object, the main window, and its event loop. It returns 0,
-// also after showing an exception that escaped start-up or the event loop;
-// the command line alone, or a mode without a window, may end it earlier
-// with its own status.
+// main.cpp - the program's entry point: the command line, the application
+// object, the main window, and its event loop. It returns 0 when the window
+// is closed (also by SIGTERM, SIGINT or SIGHUP), and also after showing an
+// exception that escaped start-up or the event loop; 2 for a command line it
+// does not understand; 1 when there is no display to open or the connection
+// to it is lost. A mode without a window (--render, --eye-opening) ends it
+// before the window with a status of its own.
 #include "main_window/command_line.h"
 #include "main_window/instrument.h"
 #include "main_window/main_form.h"
 #include "platform/application.h"
+#include "platform/application_icon.h"
+#include "platform/display.h"
 #include "platform/exception.h"
+#include "platform/quit_signals.h"
 
 #include <iostream>
 
 int main(int argc, char** argv)
 {
-    const ParsedCommandLine parsed = ParseCommandLine(argc, argv, std::cout, std::cerr);
-    if (parsed.exitStatus)
-        return *parsed.exitStatus;
-    if (const std::optional<int> status = StartInstrument(parsed.options, std::cout, std::cerr))
+    const ParsedCommandLine commandLine = ParseCommandLine(argc, argv, std::cout, std::cerr);
+    if (commandLine.exitStatus)
+        return *commandLine.exitStatus;
+    if (const std::optional<int> status
+        = StartInstrument(commandLine.options, std::cout, std::cerr))
         return *status;
+    if (!DisplayConfigured(argc, argv)) {
+        ReportNoDisplay(std::cerr);
+        return kExitFailure;
+    }
+    const TDisplayLossExit displayLossExit;
     try {
-        Application.Initialize();
+        {
+            const TDisplayOpening opening;
+            Application.Initialize(argc, argv);
+        }
+        CallOnQuitSignals([] {
+            if (TForm* form = Application.MainForm())
+                form->Close();
+            else
+                Application.Terminate();
+        });
+        // Before the form, so that its window has the icon from the start.
+        SetApplicationIcon(":/" EYEDIAGRAM_APP_ID ".svg", EYEDIAGRAM_APP_ID);
         Application.CreateForm(Form1);
         Application.Run();
     } catch (const Exception& e) {
         Application.ShowException(e);
     }
-    return 0;
+    return kExitSuccess;
 }

@@ -17,7 +17,7 @@ namespace {
 int TransitionsFrom(uint32_t state)
 {
     int n = 0;
-    for (int cell = 0; cell < 780; ++cell) {
+    for (int cell = 0; cell < kBitCells; ++cell) {
         state = state * 22695477u + 1u;
         n += ((state >> 16) & 1) == 0;
     }
@@ -27,7 +27,7 @@ int TransitionsFrom(uint32_t state)
 void BM_SynthesizeWaveform(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
-    static float copy[8000];
+    static float copy[kWaveformLength];
     ComputePulseResponse();
     double synthNs = 0, copyNs = 0, macs = 0;
     for (auto _ : state) {
@@ -42,7 +42,7 @@ void BM_SynthesizeWaveform(benchmark::State& state)
         const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count();
         synthNs += ns;
         copyNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-        macs += 200.0 * TransitionsFrom(before);
+        macs += double{kPulseLength} * TransitionsFrom(before);
         state.SetIterationTime(ns * 1e-9);
     }
     benchmark::DoNotOptimize(copy);

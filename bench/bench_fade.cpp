@@ -21,27 +21,27 @@ constexpr uint32_t kLayerWidth = 504, kLayerHeight = 400;
 constexpr uint32_t kPictureWidth = 500, kPictureHeight = 400;
 constexpr std::size_t kRun = std::size_t{kPictureWidth} * kPictureHeight;
 
-alignas(64) uint8_t g_pixels[kLayerWidth * kLayerHeight];
-alignas(64) uint8_t g_source[kRun];
-alignas(64) uint8_t g_copy[kRun];
+alignas(64) uint8_t gPixels[kLayerWidth * kLayerHeight];
+alignas(64) uint8_t gSource[kRun];
+alignas(64) uint8_t gCopy[kRun];
 
 template <typename Fade> void FadeAgainstMemcpy(benchmark::State& state, Fade fade)
 {
     using Clock = std::chrono::steady_clock;
     std::vector<uint8_t*> rows(kLayerHeight);
     for (uint32_t y = 0; y < kLayerHeight; ++y)
-        rows[y] = g_pixels + y * kLayerWidth;
-    for (std::size_t i = 0; i < sizeof g_pixels; ++i)
-        g_pixels[i] = static_cast<uint8_t>(i * 37);
+        rows[y] = gPixels + y * kLayerWidth;
+    for (std::size_t i = 0; i < sizeof gPixels; ++i)
+        gPixels[i] = static_cast<uint8_t>(i * 37);
     for (std::size_t i = 0; i < kRun; ++i)
-        g_source[i] = static_cast<uint8_t>(i * 11);
+        gSource[i] = static_cast<uint8_t>(i * 11);
     double fadeNs = 0, copyNs = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         fade(rows.data());
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
-        std::memcpy(g_copy, g_source, kRun);
+        std::memcpy(gCopy, gSource, kRun);
         benchmark::ClobberMemory();
         const auto t2 = Clock::now();
         const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count();
@@ -49,7 +49,7 @@ template <typename Fade> void FadeAgainstMemcpy(benchmark::State& state, Fade fa
         copyNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
         state.SetIterationTime(ns * 1e-9);
     }
-    benchmark::DoNotOptimize(g_copy);
+    benchmark::DoNotOptimize(gCopy);
     state.counters["ns/byte"] = fadeNs / (double(state.iterations()) * kRun);
     state.counters["speed_vs_memcpy"] = copyNs / fadeNs;
 }

@@ -44,34 +44,34 @@ double Microseconds(Clock::duration d)
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
-constexpr int LayerWidth = 504;
+constexpr int kLayerWidth = 504;
 
 // Layer 0 as the main window sets it up, shown on a picture of its own
 // without any window: no repaint is ever scheduled.
 struct HeadlessPicture {
     TBitmap layer;
-    std::array<uint8_t*, PictureHeight> rows{};
-    QImage picture{PictureWidth, PictureHeight, QImage::Format_RGB32};
+    std::array<uint8_t*, kPictureHeight> rows{};
+    QImage picture{kPictureWidth, kPictureHeight, QImage::Format_RGB32};
     TCanvas canvas{&picture};
 
     HeadlessPicture()
     {
         layer.SetPixelFormat(pf8bit);
-        layer.SetWidth(LayerWidth);
-        layer.SetHeight(PictureHeight);
+        layer.SetWidth(kLayerWidth);
+        layer.SetHeight(kPictureHeight);
         LOGPALETTE record{0x300, 256, {}};
-        for (int i = 0; i < 32; ++i)
-            record.palPalEntry[96 + i] = {0, uint8_t(8 * i), uint8_t(8 * i), 0};
-        record.palPalEntry[2] = {0, 128, 0, 0};
-        record.palPalEntry[10] = {0, 255, 0, 0};
+        for (uint32_t i = 0; i < kRampLength; ++i)
+            record.palPalEntry[kRampFirstIndex + i] = {0, uint8_t(8 * i), uint8_t(8 * i), 0};
+        record.palPalEntry[kMarkerIndex] = {0, 128, 0, 0};
+        record.palPalEntry[kFrameIndex] = {0, 255, 0, 0};
         layer.SetPalette(CreatePalette(&record));
-        for (uint32_t y = 0; y < PictureHeight; ++y)
-            rows[y] = layer.ScanLine(int(PictureHeight - 1 - y));  // bottom row first
+        for (uint32_t y = 0; y < kPictureHeight; ++y)
+            rows[y] = layer.ScanLine(int(kPictureHeight - 1 - y));  // bottom row first
     }
 
     void Draw() { DrawEyeFrame(rows.data()); }
     void Show() { canvas.Draw(0, 0, &layer); }
-    void Fade() { FadeBuffer(rows.data(), PictureHeight, PictureWidth); }
+    void Fade() { FadeBuffer(rows.data(), kPictureHeight, kPictureWidth); }
     void Frame()
     {
         Draw();
@@ -144,21 +144,21 @@ void BM_AnimationLoop(benchmark::State& state)
     for (int i = 0; i < 10; ++i)
         Application.ProcessMessages();
     HeadlessPicture headless;
-    constexpr int RunMilliseconds = 1000;
+    constexpr int kRunMilliseconds = 1000;
 
     double loopUs = 0, bareUs = 0, headlessUs = 0, loopFps = 0;
     for (auto _ : state) {
-        // The real loop, stopped by a Stop click after RunMilliseconds. The
+        // The real loop, stopped by a Stop click after kRunMilliseconds. The
         // one synthesis and axis at its start are a millisecond of it.
         QTimer stop;
         stop.setSingleShot(true);
         QObject::connect(&stop, &QTimer::timeout, [&] { form.Button2Click(form.Button2); });
-        stop.start(RunMilliseconds);
+        stop.start(kRunMilliseconds);
         const uint32_t before = RandomState;
         const auto loopStart = Clock::now();
         form.Button1Click(form.Button1);
         const double loopTime = Microseconds(Clock::now() - loopStart);
-        const int64_t frames = (DrawsSince(before) - 780) / 15;
+        const int64_t frames = (DrawsSince(before) - kBitCells) / kTracesPerFrame;
         loopUs = loopTime / double(frames);
         loopFps = double(frames) * 1e6 / loopTime;
 

@@ -101,7 +101,7 @@ void BM_DrawLineEyeDiagram(benchmark::State& state)
     const std::vector<uint8_t*> addresses = PixelAddresses(lines, layer);
 
     using Clock = std::chrono::steady_clock;
-    Clock::duration line_time{}, floor_time{};
+    Clock::duration lineTime{}, floorTime{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
         for (const Line& l : lines)
@@ -112,18 +112,18 @@ void BM_DrawLineEyeDiagram(benchmark::State& state)
             *p = 127;
         benchmark::ClobberMemory();
         const auto t2 = Clock::now();
-        line_time += t1 - t0;
-        floor_time += t2 - t1;
+        lineTime += t1 - t0;
+        floorTime += t2 - t1;
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
 
     const double pixels = double(addresses.size()) * double(state.iterations());
-    const double line_ns = std::chrono::duration<double, std::nano>(line_time).count();
-    const double floor_ns = std::chrono::duration<double, std::nano>(floor_time).count();
+    const double lineNs = std::chrono::duration<double, std::nano>(lineTime).count();
+    const double floorNs = std::chrono::duration<double, std::nano>(floorTime).count();
     state.counters["pixels"] = double(addresses.size());
-    state.counters["ns_per_pixel"] = line_ns / pixels;
-    state.counters["floor_ns_per_pixel"] = floor_ns / pixels;
-    state.counters["ratio_to_floor"] = line_ns / floor_ns;
+    state.counters["ns_per_pixel"] = lineNs / pixels;
+    state.counters["floor_ns_per_pixel"] = floorNs / pixels;
+    state.counters["ratio_to_floor"] = lineNs / floorNs;
     benchmark::DoNotOptimize(layer.pixels.data());
 }
 

@@ -21,6 +21,7 @@
 // comes back; then frames = (draws - 780 x presses) / 15. The count is taken
 // only from timer slots, which run between frames, never inside one.
 #include "main_window/channel_model.h"
+#include "main_window/eye_frame.h"
 #include "main_window/main_form.h"
 #include "platform/application.h"
 
@@ -38,17 +39,17 @@
 
 namespace {
 
-constexpr uint64_t DrawsPerFrame = 15;
-constexpr uint64_t DrawsPerRun = 780;
-constexpr double AllowedGrowthMiB = 1.0;
-constexpr int TickMilliseconds = 100;
-constexpr int CloseGraceMilliseconds = 10000;
+constexpr uint64_t kDrawsPerFrame = kTracesPerFrame;
+constexpr uint64_t kDrawsPerRun = kBitCells;
+constexpr double kAllowedGrowthMiB = 1.0;
+constexpr int kTickMilliseconds = 100;
+constexpr int kCloseGraceMilliseconds = 10000;
 
 struct SoakOptions {
-    double Seconds = 600;
-    double RunEvery = 3;
-    double ReportEvery = 60;
-    double Warmup = 5;
+    double seconds = 600;
+    double runEvery = 3;
+    double reportEvery = 60;
+    double warmup = 5;
 };
 
 void PrintUsage()
@@ -79,19 +80,19 @@ std::optional<SoakOptions> ParseOptions(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (auto seconds = FlagValue(arg, "--seconds"))
-            options.Seconds = *seconds;
+            options.seconds = *seconds;
         else if (auto runEvery = FlagValue(arg, "--run-every"))
-            options.RunEvery = *runEvery;
+            options.runEvery = *runEvery;
         else if (auto reportEvery = FlagValue(arg, "--report-every"))
-            options.ReportEvery = *reportEvery;
+            options.reportEvery = *reportEvery;
         else if (auto warmup = FlagValue(arg, "--warmup"))
-            options.Warmup = *warmup;
+            options.warmup = *warmup;
         else
             return std::nullopt;
     }
     // A short run still gets a warm start well before its end.
-    if (options.Warmup > options.Seconds / 4)
-        options.Warmup = options.Seconds / 4;
+    if (options.warmup > options.seconds / 4)
+        options.warmup = options.seconds / 4;
     return options;
 }
 
@@ -171,11 +172,11 @@ public:
     void Start()
     {
         FStart = Clock::now();
-        FNextPress = FOptions.RunEvery;
-        FNextReport = FOptions.ReportEvery;
+        FNextPress = FOptions.runEvery;
+        FNextReport = FOptions.reportEvery;
         auto* ticker = new QTimer(Form1->Widget());
         QObject::connect(ticker, &QTimer::timeout, ticker, [this, ticker] { Tick(*ticker); });
-        ticker->start(TickMilliseconds);
+        ticker->start(kTickMilliseconds);
         PressRun();
     }
 
@@ -195,11 +196,11 @@ public:
             status = Fail("the program ended before the window was closed");
         if (FWarmMiB < 0 || FEndMiB < 0)
             status = Fail("resident memory could not be read");
-        if (growth > AllowedGrowthMiB)
+        if (growth > kAllowedGrowthMiB)
             status = Fail("resident memory grew by more than 1 MiB");
         if (Frames() == 0)
             status = Fail("no frame was drawn");
-        if (FDraws.Total() % DrawsPerFrame != 0)
+        if (FDraws.Total() % kDrawsPerFrame != 0)
             status = Fail("the random draws are not whole frames and waveforms");
         if (FStrayPresses != 0)
             status = Fail("a press of \"&Run\" did not draw a waveform and one frame");
@@ -216,8 +217,8 @@ private:
 
     uint64_t Frames() const
     {
-        const uint64_t runs = DrawsPerRun * FPresses;
-        return FDraws.Total() > runs ? (FDraws.Total() - runs) / DrawsPerFrame : 0;
+        const uint64_t runs = kDrawsPerRun * FPresses;
+        return FDraws.Total() > runs ? (FDraws.Total() - runs) / kDrawsPerFrame : 0;
     }
 
     static int Fail(const char* why)
@@ -231,22 +232,22 @@ private:
     {
         const double t = Elapsed();
         FDraws.CatchUp();
-        if (FWarmMiB < 0 && t >= FOptions.Warmup) {
+        if (FWarmMiB < 0 && t >= FOptions.warmup) {
             FWarmMiB = ResidentMiB();
             Report(t, "warm start", FWarmMiB);
         }
         if (t >= FNextReport) {
             Report(t, "running", ResidentMiB());
-            FNextReport += FOptions.ReportEvery;
+            FNextReport += FOptions.reportEvery;
         }
-        if (t >= FOptions.Seconds) {
+        if (t >= FOptions.seconds) {
             ticker.stop();
             CloseWindow(t);
             return;
         }
         if (t >= FNextPress) {
             PressRun();
-            FNextPress += FOptions.RunEvery;
+            FNextPress += FOptions.runEvery;
         }
     }
 
@@ -268,7 +269,7 @@ private:
         ++FPresses;
         if (FAnimating) {
             Click();
-            if (FDraws.CatchUp() != DrawsPerRun + DrawsPerFrame)
+            if (FDraws.CatchUp() != kDrawsPerRun + kDrawsPerFrame)
                 ++FStrayPresses;
             return;
         }
@@ -289,7 +290,7 @@ private:
         FClosed = true;
         Form1->Close();
         // Reached only if the close left the program running.
-        QTimer::singleShot(CloseGraceMilliseconds, Form1->Widget(), [] {
+        QTimer::singleShot(kCloseGraceMilliseconds, Form1->Widget(), [] {
             std::puts("soak: FAIL: the program was still running 10 s after its window was closed");
             std::fflush(stdout);
             std::_Exit(3);

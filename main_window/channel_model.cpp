@@ -11,22 +11,13 @@
 #include <cmath>
 #include <iterator>
 
-float PulseResponse[200];
-float Waveform[8000];
+float PulseResponse[kPulseLength];
+float Waveform[kWaveformLength];
 uint32_t RandomState = 1;
 
 namespace {
 
-constexpr int kPulseLength = static_cast<int>(std::size(PulseResponse));
-constexpr int kWaveformLength = static_cast<int>(std::size(Waveform));
-constexpr int kSamplesPerBit = 10;
-constexpr int kBitCells = 780;
-constexpr int kTransitionSample = 85;  // PulseResponse index of t = 0
 constexpr double kPi = 3.141592653589793;
-
-// The last cell's pulse must end ten samples short of the table, so the
-// last bit period of Waveform stays silent.
-static_assert((kBitCells - 1) * kSamplesPerBit + kPulseLength == kWaveformLength - kSamplesPerBit);
 
 // Returns acc + weight * sin(u) / u, evaluated as (sin(u) * weight) / u + acc
 // in double and rounded once to float. At u exactly 0 the term is its limit,
@@ -39,7 +30,7 @@ float AddSincTerm(float acc, float u, double weight)
     return static_cast<float>(std::sin(ud) * weight / ud + static_cast<double>(acc));
 }
 
-// Adds amplitude * PulseResponse to the 200 samples from dst on; each sample
+// Adds amplitude * PulseResponse to the kPulseLength samples from dst on; each sample
 // is formed in double and rounded to float once.
 void AddPulse(float* dst, float amplitude)
 {
@@ -59,11 +50,13 @@ int NextRandom()
     return static_cast<int>((RandomState >> 16) & 0x7FFFu);
 }
 
-// The process start-up draws one value and throws it away, so the program's
-// first own draw is the second step from 1. Priority 101 runs this ahead of
-// every ordinary static initialiser, so code elsewhere that draws during
-// start-up already sees the advanced state. It sits in the same object file
-// as NextRandom, so every program that can draw links it in.
+// The draw made before main. The program's sequence starts one step past
+// the state 1 because process start-up draws one value and discards it
+// before the entry point runs; nothing in main or FormCreate makes that
+// draw, and every trace of the first frame depends on it. Priority 101 runs
+// this ahead of every ordinary static initialiser, so code that draws during
+// start-up already sees the advanced state; beside NextRandom in one object
+// file, it is linked into every program that can draw.
 [[gnu::constructor(101)]] static void DiscardStartupDraw()
 {
     (void)NextRandom();
@@ -76,7 +69,7 @@ int NextRandom()
 void ComputePulseResponse()
 {
     for (int j = 0; j < kPulseLength; ++j) {
-        const float x = static_cast<float>((kTransitionSample - j) * 0.1);
+        const float x = static_cast<float>((kPulseOrigin - j) * 0.1);
         const float u0 = static_cast<float>(kPi * static_cast<double>(x));
         const float u1 = static_cast<float>(static_cast<double>(u0) + kPi);
         const float u2 = static_cast<float>(static_cast<double>(u1) + kPi);
@@ -89,7 +82,7 @@ void ComputePulseResponse()
     }
 }
 
-// Each of the 780 bit cells draws one number; an even draw puts a transition
+// Each of the kBitCells bit cells draws one number; an even draw puts a transition
 // at the start of the cell. Transitions alternate in sign, the first being
 // positive, however many silent cells lie between them.
 void SynthesizeWaveform()

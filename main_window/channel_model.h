@@ -1,12 +1,10 @@
 // channel_model.h - the E2PR4 read-channel model of the eye-diagram simulator.
 //
-// Time is counted in samples; one bit period is 10 samples.
-//   PulseResponse[j]  response to one transition at t = (j - 85) / 10 bit periods
+// Time is counted in samples; one bit period is kSamplesPerBit samples.
+//   PulseResponse[j]  response to one transition at t = (j - kPulseOrigin) / 10 bit periods
 //   Waveform[n]       read-back signal; bit cell k is samples 10k .. 10k + 9
 //   RandomState       state of NextRandom; the sequence never restarts
 //
-// RandomState starts at 1 and process start-up advances it once before main
-// runs, so the first value the program draws is 130 at every start.
 // Nothing here allocates; all state is these three program-wide arrays.
 //
 // Plain C++, no Qt. The arithmetic is bit-exact at every optimisation level:
@@ -15,10 +13,34 @@
 
 #include <cstdint>
 
-extern float PulseResponse[200];
-extern float Waveform[8000];
+constexpr int kSamplesPerBit = 10;
+constexpr int kPulseLength = 200;  // 20 bit periods of response
+constexpr int kPulseOrigin = 85;   // PulseResponse index of the transition, t = 0
+constexpr int kBitCells = 780;     // cells a synthesis draws for, one NextRandom each
+constexpr int kWaveformLength = 8000;
+
+// A trace is a slice of two bit periods starting at a bit-cell boundary
+// drawn from kTraceStartCells cells: samples kFirstTraceStart ..
+// kLastTraceStart, reading up to kLastTraceSample. The slices keep clear of
+// the first kPulseLength samples, which lack the tails of earlier
+// transitions, and of the waveform's end, which lacks later ones.
+constexpr int kTraceSamples = 2 * kSamplesPerBit;  // segments per trace
+constexpr int kTraceStartCells = 700;
+constexpr int kFirstTraceStart = 200;
+constexpr int kLastTraceStart = kFirstTraceStart + (kTraceStartCells - 1) * kSamplesPerBit;
+constexpr int kLastTraceSample = kLastTraceStart + kTraceSamples;
+
+// The last cell's pulse ends one bit period short of the table, so the last
+// kSamplesPerBit samples of Waveform never receive a contribution.
+static_assert((kBitCells - 1) * kSamplesPerBit + kPulseLength == kWaveformLength - kSamplesPerBit);
+static_assert(kLastTraceSample == 7210 && kLastTraceSample < kWaveformLength);
+
+extern float PulseResponse[kPulseLength];
+extern float Waveform[kWaveformLength];
+// 1 at process start and advanced once before main (see channel_model.cpp),
+// so the first value the program draws is 130 at every start.
 extern uint32_t RandomState;
 
-int NextRandom();             // next value 0..32767, advances RandomState
+int NextRandom();             // next value 0 .. 32767, advances RandomState
 void ComputePulseResponse();  // fills PulseResponse
 void SynthesizeWaveform();    // clears and refills Waveform

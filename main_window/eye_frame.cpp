@@ -10,24 +10,20 @@
 
 namespace {
 
-constexpr int TracesPerFrame = 15;
-constexpr int SegmentsPerTrace = 20;  // two bit periods of 10 samples
-constexpr int SegmentWidth = 25;
-constexpr uint32_t LastColumn = PictureWidth - 1;  // the last segment stops here, not at 500
-constexpr int SamplesPerBit = 10;
-constexpr int StartCells = 700;  // slices start in bit cells 20 .. 719
-constexpr int FirstStartSample = 200;
+constexpr int kSegmentWidth = 25;                    // kTraceSamples segments span the picture
+constexpr uint32_t kLastColumn = kPictureWidth - 1;  // the last segment stops here, not at 500
 
 // Markers sit at the ideal sampling instants (samples 5 and 15 of a slice)
 // on the thresholds +2.5 .. -2.5, halfway between neighbouring levels.
-constexpr uint32_t MarkerColumns[] = {125, 375};
-constexpr uint32_t MarkerRows[] = {300, 260, 220, 180, 140, 100};
-constexpr uint32_t MarkerArm = 10;
+constexpr uint32_t kMarkerColumns[] = {125, 375};
+constexpr uint32_t kMarkerRows[] = {300, 260, 220, 180, 140, 100};
+constexpr uint32_t kMarkerArm = 10;
 
-// First sample of a trace: a bit-cell boundary from 200 to 7190.
+// First sample of a trace: a bit-cell boundary from kFirstTraceStart to
+// kLastTraceStart.
 int TraceStart()
 {
-    return (NextRandom() % StartCells) * SamplesPerBit + FirstStartSample;
+    return (NextRandom() % kTraceStartCells) * kSamplesPerBit + kFirstTraceStart;
 }
 
 uint32_t RowOf(float v)
@@ -36,22 +32,22 @@ uint32_t RowOf(float v)
 }
 
 // Segment q spans columns 25q to 25q + 25 between samples q and q + 1 of the
-// slice; the twentieth ends at the picture's last column.
+// slice; the last ends at the picture's last column.
 void DrawTrace(RowTable rows, int start)
 {
-    assert(start >= FirstStartSample && start + SegmentsPerTrace <= 7210);
+    assert(start >= kFirstTraceStart && start + kTraceSamples <= kLastTraceSample);
     const float* w = Waveform + start;
-    for (int q = 0; q < SegmentsPerTrace; ++q) {
-        const uint32_t x1 = static_cast<uint32_t>(SegmentWidth * q);
-        const uint32_t x2 = q + 1 < SegmentsPerTrace ? x1 + SegmentWidth : LastColumn;
-        DrawLine(rows, x1, RowOf(w[q]), x2, RowOf(w[q + 1]), TraceIndex);
+    for (int q = 0; q < kTraceSamples; ++q) {
+        const uint32_t x1 = static_cast<uint32_t>(kSegmentWidth * q);
+        const uint32_t x2 = q + 1 < kTraceSamples ? x1 + kSegmentWidth : kLastColumn;
+        DrawLine(rows, x1, RowOf(w[q]), x2, RowOf(w[q + 1]), kTraceIndex);
     }
 }
 
 void DrawMarker(RowTable rows, uint32_t xc, uint32_t yc)
 {
-    DrawLine(rows, xc, yc + MarkerArm, xc, yc - MarkerArm, MarkerIndex);
-    DrawLine(rows, xc - MarkerArm, yc, xc + MarkerArm, yc, MarkerIndex);
+    DrawLine(rows, xc, yc + kMarkerArm, xc, yc - kMarkerArm, kMarkerIndex);
+    DrawLine(rows, xc - kMarkerArm, yc, xc + kMarkerArm, yc, kMarkerIndex);
 }
 
 }  // namespace
@@ -65,16 +61,16 @@ int SampleRow(float v)
 
 void DrawEyeFrame(RowTable rows)
 {
-    assert(rows[1] - rows[0] >= PictureWidth);
-    for (int t = 0; t < TracesPerFrame; ++t)
+    assert(rows[1] - rows[0] >= kPictureWidth);
+    for (int t = 0; t < kTracesPerFrame; ++t)
         DrawTrace(rows, TraceStart());
     DrawEyeOverlay(rows);
 }
 
 void DrawEyeOverlay(RowTable rows)
 {
-    FrameBox(rows, 0, 0, LastColumn, PictureHeight - 1, FrameIndex);
-    for (uint32_t xc : MarkerColumns)
-        for (uint32_t yc : MarkerRows)
+    FrameBox(rows, 0, 0, kLastColumn, kPictureHeight - 1, kFrameIndex);
+    for (uint32_t xc : kMarkerColumns)
+        for (uint32_t yc : kMarkerRows)
             DrawMarker(rows, xc, yc);
 }

@@ -1,6 +1,8 @@
 // eye_opening.cpp - heights and widths of the eyes; see eye_opening.h.
 #include "main_window/eye_opening.h"
 
+#include "main_window/channel_model.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,12 +10,11 @@
 
 namespace {
 
-constexpr int kSamplesPerBit = 10;
 constexpr int kHalfBit = kSamplesPerBit / 2;
-// Traces start at bit cells 20 .. 719 and show two bit periods each; their
-// sampling instants are samples 5 and 15 of each trace.
-constexpr int kFirstInstant = 200 + kHalfBit;
-constexpr int kLastInstant = 7190 + kSamplesPerBit + kHalfBit;
+// The sampling instants of a trace lie half a bit period into each of its
+// two bit periods.
+constexpr int kFirstInstant = kFirstTraceStart + kHalfBit;
+constexpr int kLastInstant = kLastTraceStart + kSamplesPerBit + kHalfBit;
 constexpr int kTopLevel = 3;
 constexpr double kNotThere = std::numeric_limits<double>::quiet_NaN();
 

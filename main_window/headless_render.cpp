@@ -32,7 +32,7 @@ void DrawFrames(RowTable rows, int frames)
 {
     for (int frame = 1; frame <= frames; ++frame) {
         if (frame > 1)
-            FadeBuffer(rows, PictureHeight, PictureWidth);
+            FadeBuffer(rows, kPictureHeight, kPictureWidth);
         DrawEyeFrame(rows);
     }
 }

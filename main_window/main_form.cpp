@@ -14,7 +14,7 @@
 TForm1* Form1 = nullptr;
 
 namespace {
-const TControlLayout<TForm1> Form1Controls[] = {
+const TControlLayout<TForm1> kForm1Controls[] = {
     {.Make = Field<&TForm1::xmg>,
         .Name = "xmg",
         .Left = 16,
@@ -41,7 +41,7 @@ const TControlLayout<TForm1> Form1Controls[] = {
         .OnClick = &TForm1::Button2Click},
 };
 
-const TFormLayout<TForm1> Form1Layout = {
+const TFormLayout<TForm1> kForm1Layout = {
     .Name = "Form1",
     .Left = 192,
     .Top = 106,
@@ -58,36 +58,39 @@ const TFormLayout<TForm1> Form1Layout = {
     .OldCreateOrder = false,
     .OnCreate = &TForm1::FormCreate,
     .OnClose = &TForm1::FormClose,
-    .Controls = Form1Controls,
+    .Controls = kForm1Controls,
 };
 
 // Picture placement in client pixels.
-constexpr int PictureLeft = 50;
-constexpr int PictureTop = 20;
+constexpr int kPictureLeft = 50;
+constexpr int kPictureTop = 20;
 
 // Every entry not written here stays as the component made it: black.
 void WriteEyePalette(PALETTEENTRY* entries)
 {
-    for (uint32_t i = 0; i < RampLength; ++i) {
+    for (uint32_t i = 0; i < kRampLength; ++i) {
         const auto level = static_cast<uint8_t>(8 * i);
-        entries[RampFirstIndex + i] = {0, level, level, 0};
+        entries[kRampFirstIndex + i] = {0, level, level, 0};
     }
-    entries[BackgroundIndex] = {0, 0, 0, 0};
-    entries[MarkerIndex] = {0, 128, 0, 0};
-    entries[FrameIndex] = {0, 255, 0, 0};
+    entries[kBackgroundIndex] = {0, 0, 0, 0};
+    entries[kMarkerIndex] = {0, 128, 0, 0};
+    entries[kFrameIndex] = {0, 255, 0, 0};
 }
 
-// Palette before size, as every layer is set up.
+// Palette before size, as every layer is set up. Asked for 500 x 400, the
+// layer comes out 504 x 400: ResizeBmp rounds a layer's width up to a
+// multiple of 8, so every row table has a stride of 504 while only columns
+// 0 .. 499 are drawn and shown (Draw clips the rest to the 500-wide picture).
 void PrepareLayer(TXImage3& image, int layer)
 {
     image.AssignPalette(layer);
-    image.ResizeBmp(layer, PictureWidth, PictureHeight);
+    image.ResizeBmp(layer, kPictureWidth, kPictureHeight);
 }
 }  // namespace
 
 TForm1::TForm1(TComponent* owner) : TForm(owner)
 {
-    LoadLayout(*this, Form1Layout);
+    LoadLayout(*this, kForm1Layout);
 }
 
 void TForm1::FormCreate(TObject* /*Sender*/)
@@ -97,21 +100,20 @@ void TForm1::FormCreate(TObject* /*Sender*/)
     SetDialogsStartInCurrentDirectory(true);
     xmg->FPaletteFile = "oscfade1.pal";
 
-    xmg->SetLeft(PictureLeft);
-    xmg->SetTop(PictureTop);
-    xmg->SetHeight(PictureHeight);
-    xmg->SetWidth(PictureWidth);
+    xmg->SetLeft(kPictureLeft);
+    xmg->SetTop(kPictureTop);
+    xmg->SetHeight(kPictureHeight);
+    xmg->SetWidth(kPictureWidth);
     for (int layer = 0; layer < 2; ++layer) {
-        xmg->FBitmaps[layer]->SetHeight(PictureHeight);
-        xmg->FBitmaps[layer]->SetWidth(PictureWidth);
+        xmg->FBitmaps[layer]->SetHeight(kPictureHeight);
+        xmg->FBitmaps[layer]->SetWidth(kPictureWidth);
     }
 
     WriteEyePalette(xmg->FPalEntries);
     PrepareLayer(*xmg, 0);
     PrepareLayer(*xmg, 1);
 
-    // The first use of the canvas gives the control its picture; the
-    // layer's columns beyond the picture are clipped away.
+    // The first use of the canvas gives the control its picture.
     xmg->Canvas()->Draw(0, 0, xmg->FBitmaps[0]);
 
     ComputePulseResponse();

@@ -219,8 +219,8 @@ void TPictureMenu::Clear()
 
 bool SavePicture(const TXImage3& image, const std::string& fileName, std::string& error)
 {
-    return SaveBitmapAsPng(*image.FBitmaps[0], static_cast<int>(PictureWidth),
-        static_cast<int>(PictureHeight), fileName, error);
+    return SaveBitmapAsPng(*image.FBitmaps[0], static_cast<int>(kPictureWidth),
+        static_cast<int>(kPictureHeight), fileName, error);
 }
 
 TPictureMenu* PictureMenuOf(TForm1& form)

@@ -19,25 +19,25 @@ uint8_t StopFlag = 0;
 
 namespace {
 
-constexpr int AxisX = 40;
-constexpr int AxisTop = 80;
-constexpr int AxisBottom = 360;
-constexpr int LongTickLeft = 32;
-constexpr int LongTickCount = 15;  // every half unit, +3.5 .. -3.5
-constexpr int LongTickSpacing = 20;
-constexpr int ShortTickLeft = 36;
-constexpr int ShortTickCount = 28;  // every quarter unit, +3.5 .. -3.25
-constexpr int ShortTickSpacing = 10;
+constexpr int kAxisX = 40;
+constexpr int kAxisTop = 80;
+constexpr int kAxisBottom = 360;
+constexpr int kLongTickLeft = 32;
+constexpr int kLongTickCount = 15;  // every half unit, +3.5 .. -3.5
+constexpr int kLongTickSpacing = 20;
+constexpr int kShortTickLeft = 36;
+constexpr int kShortTickCount = 28;  // every quarter unit, +3.5 .. -3.25
+constexpr int kShortTickSpacing = 10;
 // Ticks end one past the axis because a line leaves out its end point.
-constexpr int TickEnd = AxisX + 1;
+constexpr int kTickEnd = kAxisX + 1;
 
 struct AxisLabel {
-    const char* Text;
-    int X, Y;  // top-left corner of the text, 5 pixels above its long tick
+    const char* text;
+    int x, y;  // top-left corner of the text, 5 pixels above its long tick
 };
 // Top to bottom; the unsigned "0.0" and the narrower negatives sit further
 // right so that all labels end close to the ticks.
-constexpr AxisLabel AxisLabels[] = {
+constexpr AxisLabel kAxisLabels[] = {
     {"+3.5", 8, 75},
     {"+3.0", 8, 95},
     {"+2.5", 8, 115},
@@ -57,14 +57,14 @@ constexpr AxisLabel AxisLabels[] = {
 
 // True while Button1Click's frame loop runs, so that a "&Run" dispatched by
 // the loop's own event processing does not start a second loop inside it.
-bool FrameLoopRunning = false;
+bool gFrameLoopRunning = false;
 
 // Marks the loop as running for the life of the scope, also when an
 // exception leaves the loop, so the next "&Run" starts afresh.
 class FrameLoopScope {
 public:
-    FrameLoopScope() { FrameLoopRunning = true; }
-    ~FrameLoopScope() { FrameLoopRunning = false; }
+    FrameLoopScope() { gFrameLoopRunning = true; }
+    ~FrameLoopScope() { gFrameLoopRunning = false; }
     FrameLoopScope(const FrameLoopScope&) = delete;
     FrameLoopScope& operator=(const FrameLoopScope&) = delete;
 };
@@ -73,30 +73,33 @@ public:
 // the window's font, the labels without background.
 void DrawAxis(TCanvas& canvas)
 {
-    canvas.MoveTo(AxisX, AxisTop);
-    canvas.LineTo(AxisX, AxisBottom);
-    for (int i = 0; i < LongTickCount; ++i) {
-        canvas.MoveTo(LongTickLeft, AxisTop + LongTickSpacing * i);
-        canvas.LineTo(TickEnd, AxisTop + LongTickSpacing * i);
+    canvas.MoveTo(kAxisX, kAxisTop);
+    canvas.LineTo(kAxisX, kAxisBottom);
+    for (int i = 0; i < kLongTickCount; ++i) {
+        canvas.MoveTo(kLongTickLeft, kAxisTop + kLongTickSpacing * i);
+        canvas.LineTo(kTickEnd, kAxisTop + kLongTickSpacing * i);
     }
-    for (int i = 0; i < ShortTickCount; ++i) {
-        canvas.MoveTo(ShortTickLeft, AxisTop + ShortTickSpacing * i);
-        canvas.LineTo(TickEnd, AxisTop + ShortTickSpacing * i);
+    for (int i = 0; i < kShortTickCount; ++i) {
+        canvas.MoveTo(kShortTickLeft, kAxisTop + kShortTickSpacing * i);
+        canvas.LineTo(kTickEnd, kAxisTop + kShortTickSpacing * i);
     }
     canvas.Brush.Style = bsClear;
-    for (const AxisLabel& label : AxisLabels)
-        canvas.TextOut(label.X, label.Y, label.Text);
+    for (const AxisLabel& label : kAxisLabels)
+        canvas.TextOut(label.x, label.y, label.text);
 }
 
 // Draws one frame into layer 0, shows it, then fades the layer one step:
 // the fade comes after the display, so every shown frame holds its new
-// traces at full brightness. Allocates nothing (the picture exists).
+// traces at full brightness. Allocates nothing (the picture exists). The
+// fade counts 400 x 500 bytes from the bottom row on, not pixels of the
+// picture: with rows 504 wide it stops inside row 396, and the top rows it
+// misses hold only the outline, which every frame draws again.
 void ShowEyeFrame(TXImage3& image)
 {
     const RowTable rows = image.FRowTables[0];
     DrawEyeFrame(rows);
     image.Canvas()->Draw(0, 0, image.FBitmaps[0]);
-    FadeBuffer(rows, PictureHeight, PictureWidth);
+    FadeBuffer(rows, kPictureHeight, kPictureWidth);
 }
 
 }  // namespace
@@ -119,7 +122,7 @@ void TForm1::Button1Click(TObject* /*Sender*/)
     SynthesizeWaveform();
     WaveformSynthesized(*this);
     DrawAxis(*Canvas());
-    if (FrameLoopRunning) {
+    if (gFrameLoopRunning) {
         ShowEyeFrame(*xmg);  // StopFlag is clear: nothing has been dispatched since
         return;
     }

@@ -1,6 +1,8 @@
 #include "platform/application.h"
 
+#include "platform/exception_hook.h"
 #include "platform/form.h"
+#include "platform/layout_faces.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -8,18 +10,20 @@
 TApplication Application;
 
 namespace {
-// The program takes no command line; Qt still wants an argv that outlives it.
-int argumentCount = 1;
-char programName[] = "eyediagram";
-char* arguments[] = {programName, nullptr};
+// For callers without a command line; Qt still wants an argv that outlives it.
+int gArgumentCount = 1;
+char gProgramName[] = "eyediagram";
+char* gArguments[] = {gProgramName, nullptr};
 }  // namespace
 
 TApplication::TApplication() : TComponent(nullptr)
 {
+    SetExceptionHook([this](const std::exception& e) { ShowException(e); });
 }
 
 TApplication::~TApplication()
 {
+    SetExceptionHook({});
     // Without Finalize (an exception left Run) the forms and the Qt
     // application are left to the end of the process: tearing Qt down from
     // a static destructor, after its own statics are gone, crashes.
@@ -37,11 +41,25 @@ void TApplication::Finalize()
 
 void TApplication::Initialize()
 {
+    Initialize(gArgumentCount, gArguments);
+}
+
+void TApplication::Initialize(int& argc, char** argv)
+{
     if (QApplication::instance())
         return;
-    FQtApplication = std::make_unique<QApplication>(argumentCount, arguments);
+    FQtApplication = std::make_unique<QApplication>(argc, argv);
+    SubstituteLayoutFaces();
     // The main form's close ends the program, not the last window's.
     QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::AddForm(TForm* form)
+{
+    if (FMainForm)
+        return;
+    FMainForm = form;
+    form->SetClosedCallback([this] { Terminate(); });
 }
 
 void TApplication::Run()

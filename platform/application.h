@@ -1,6 +1,7 @@
 // application.h - TApplication: the program-wide application object.
 //
-//   Initialize        makes the Qt application (no command line is read)
+//   Initialize        makes the Qt application; given the program's argc
+//                     and argv, the toolkit takes its own options from them
 //   CreateForm(ref)   constructs a form (which loads its stored layout),
 //                     stores it in ref, makes the first one created the
 //                     main form, then runs its OnCreate
@@ -17,15 +18,16 @@
 // Run calls it once its event loop has ended, and a program that never
 // calls Run (a test) calls it before main returns.
 //
-// An exception that leaves an event handler (the create handler included)
-// is caught by HandleExceptions and shown; the program goes on.
+// The application object installs the exception hook (exception_hook.h):
+// an exception that leaves an event handler (the create handler included)
+// is shown by ShowException and the program goes on. It gives its main
+// form the closed callback that ends the application.
 #pragma once
 
 #include "platform/component.h"
 
 #include <exception>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 class QApplication;
@@ -37,14 +39,15 @@ public:
     ~TApplication() override;
 
     void Initialize();
+    // argc and argv must outlive the Qt application (main's do).
+    void Initialize(int& argc, char** argv);
 
     template <class T> void CreateForm(T*& reference)
     {
         Initialize();
         T* form = new T(this);
         reference = form;
-        if (!FMainForm)
-            FMainForm = form;
+        AddForm(form);
         form->AfterConstruction();
     }
 
@@ -57,22 +60,13 @@ public:
 
     void ShowException(const std::exception& e);
 
-    // Runs handler; an exception leaving it is shown, not passed on.
-    template <class Handler> void HandleExceptions(Handler&& handler)
-    {
-        try {
-            handler();
-        } catch (const std::exception& e) {
-            ShowException(e);
-        } catch (...) {
-            ShowException(std::runtime_error("Unknown exception"));
-        }
-    }
-
     // The message box's title: the program's name by default.
     std::string Title = "eyediagram";
 
 private:
+    // The first form added becomes the main form.
+    void AddForm(TForm* form);
+
     std::unique_ptr<QApplication> FQtApplication;
     TForm* FMainForm = nullptr;
     bool FTerminated = false;

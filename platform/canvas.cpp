@@ -76,10 +76,23 @@ void TCanvas::LineTo(int x, int y)
     Changed();
 }
 
+const QFont& TCanvas::QtFont()
+{
+    // Kept between calls: each new QFont allocates and looks its font
+    // engine up again.
+    if (!FHasQtFont
+        || std::memcmp(&FQtFontDescription, &Font.Description(), sizeof(LOGFONT)) != 0) {
+        FQtFontDescription = Font.Description();
+        FQtFont = Font.ToQFont();
+        FHasQtFont = true;
+    }
+    return FQtFont;
+}
+
 void TCanvas::TextOut(int x, int y, const std::string& text)
 {
     const QString string = QString::fromStdString(text);
-    const QFont font = Font.ToQFont();
+    const QFont& font = QtFont();
     const QFontMetrics metrics(font);
     {
         QPainter painter(FPicture);

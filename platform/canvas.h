@@ -21,6 +21,7 @@
 #include "platform/component.h"
 #include "platform/font.h"
 
+#include <QFont>
 #include <QImage>
 #include <QPoint>
 #include <string>
@@ -54,7 +55,12 @@ public:
 
 private:
     void Changed();
+    // Font as Qt's font, made again only when Font's description changed.
+    const QFont& QtFont();
 
     QImage* FPicture;
     QPoint FPenPos{0, 0};
+    QFont FQtFont;
+    LOGFONT FQtFontDescription{};
+    bool FHasQtFont = false;
 };

@@ -1,6 +1,6 @@
 #include "platform/control.h"
 
-#include "platform/application.h"
+#include "platform/exception_hook.h"
 
 TControl::TControl(TComponent* owner, QWidget* widget) : TComponent(owner), FWidget(widget)
 {
@@ -63,5 +63,5 @@ void TControl::SetParent(TControl* parent)
 void TControl::Click()
 {
     if (OnClick)
-        Application.HandleExceptions([&] { OnClick(this); });
+        HandleExceptions([&] { OnClick(this); });
 }

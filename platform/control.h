@@ -40,7 +40,7 @@ public:
     QWidget* Widget() const { return FWidget; }
 
 protected:
-    // Runs OnClick, with an exception shown by the application object.
+    // Runs OnClick; an exception leaving it goes to the exception hook.
     void Click();
 
 private:

@@ -1,8 +1,8 @@
 // exception.h - the component library's exception class.
 //
 // Runtime failures inside the layer (a bitmap that cannot be created, say)
-// are thrown as Exception. One that leaves an event handler is shown by the
-// application object and the program goes on (see application.h).
+// are thrown as Exception. One that leaves an event handler goes to the
+// exception hook and the program goes on (see exception_hook.h).
 #pragma once
 
 #include <exception>

@@ -15,10 +15,8 @@ LOGFONT DefaultDescription()
 }
 }  // namespace
 
-TFont::TFont()
+TFont::TFont() : FDescription(DefaultDescription())
 {
-    const LOGFONT lf = DefaultDescription();
-    FHandle = CreateFontIndirect(&lf);
 }
 
 TFont::~TFont()
@@ -28,90 +26,91 @@ TFont::~TFont()
 
 void TFont::Assign(const TFont& other)
 {
-    Rebuild(FontDescription(other.FHandle));
+    FDescription = other.FDescription;
     Color = other.Color;
+    ReleaseHandle();
 }
 
 std::string TFont::Name() const
 {
-    return FontDescription(FHandle).lfFaceName;
+    return FDescription.lfFaceName;
 }
 int TFont::Height() const
 {
-    return FontDescription(FHandle).lfHeight;
+    return FDescription.lfHeight;
 }
 int TFont::Charset() const
 {
-    return FontDescription(FHandle).lfCharSet;
-}
-int TFont::Escapement() const
-{
-    return FontDescription(FHandle).lfEscapement;
+    return FDescription.lfCharSet;
 }
 
 TFontStyles TFont::Style() const
 {
-    const LOGFONT& lf = FontDescription(FHandle);
     TFontStyles style = 0;
-    if (lf.lfWeight >= FW_BOLD)
+    if (FDescription.lfWeight >= FW_BOLD)
         style |= fsBold;
-    if (lf.lfItalic)
+    if (FDescription.lfItalic)
         style |= fsItalic;
-    if (lf.lfUnderline)
+    if (FDescription.lfUnderline)
         style |= fsUnderline;
-    if (lf.lfStrikeOut)
+    if (FDescription.lfStrikeOut)
         style |= fsStrikeOut;
     return style;
 }
 
 void TFont::SetName(const std::string& name)
 {
-    LOGFONT lf = FontDescription(FHandle);
-    std::memset(lf.lfFaceName, 0, LF_FACESIZE);
-    std::strncpy(lf.lfFaceName, name.c_str(), LF_FACESIZE - 1);
-    Rebuild(lf);
+    std::memset(FDescription.lfFaceName, 0, LF_FACESIZE);
+    std::strncpy(FDescription.lfFaceName, name.c_str(), LF_FACESIZE - 1);
+    ReleaseHandle();
 }
 
 void TFont::SetHeight(int height)
 {
-    LOGFONT lf = FontDescription(FHandle);
-    lf.lfHeight = height;
-    Rebuild(lf);
+    FDescription.lfHeight = height;
+    ReleaseHandle();
 }
 
 void TFont::SetCharset(int charset)
 {
-    LOGFONT lf = FontDescription(FHandle);
-    lf.lfCharSet = static_cast<uint8_t>(charset);
-    Rebuild(lf);
+    FDescription.lfCharSet = static_cast<uint8_t>(charset);
+    ReleaseHandle();
 }
 
 void TFont::SetStyle(TFontStyles style)
 {
-    LOGFONT lf = FontDescription(FHandle);
-    lf.lfWeight = (style & fsBold) ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = (style & fsItalic) ? 1 : 0;
-    lf.lfUnderline = (style & fsUnderline) ? 1 : 0;
-    lf.lfStrikeOut = (style & fsStrikeOut) ? 1 : 0;
-    Rebuild(lf);
+    FDescription.lfWeight = (style & fsBold) ? FW_BOLD : FW_NORMAL;
+    FDescription.lfItalic = (style & fsItalic) ? 1 : 0;
+    FDescription.lfUnderline = (style & fsUnderline) ? 1 : 0;
+    FDescription.lfStrikeOut = (style & fsStrikeOut) ? 1 : 0;
+    ReleaseHandle();
+}
+
+HFONT TFont::Handle() const
+{
+    if (!FHandle)
+        FHandle = CreateFontIndirect(&FDescription);
+    return FHandle;
 }
 
 void TFont::SetHandle(HFONT handle)
 {
     if (!handle || handle == FHandle)
         return;
+    FDescription = FontDescription(handle);
     DeleteObject(FHandle);
     FHandle = handle;
 }
 
-void TFont::Rebuild(const LOGFONT& description)
+void TFont::ReleaseHandle()
 {
-    SetHandle(CreateFontIndirect(&description));
+    DeleteObject(FHandle);
+    FHandle = nullptr;
 }
 
 QFont TFont::ToQFont() const
 {
-    const LOGFONT& lf = FontDescription(FHandle);
+    const LOGFONT& lf = FDescription;
     QFont font(QString::fromLatin1(lf.lfFaceName));
     if (lf.lfHeight != 0)
         font.setPixelSize(std::abs(lf.lfHeight));

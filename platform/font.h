@@ -1,10 +1,14 @@
-// font.h - TFont: a font description that owns its GDI-style font handle.
+// font.h - TFont: a font description (a LOGFONT) and the GDI-style font
+// handle made from it.
 //
-// Setting a property builds a new handle; SetHandle adopts a handle made
-// elsewhere (the font object releases it from then on, and releases the
-// handle it held before). ToQFont translates the description for Qt:
-// the face is asked for by name and the system's font matching substitutes
-// a face that is not installed ("MS Sans Serif" on Linux).
+// The description is the font; the handle is made from it only when asked
+// for (Handle) and is kept until the description changes. Setting a
+// property changes the description and releases the handle. SetHandle
+// adopts a handle made elsewhere: its description becomes the font's, and
+// the font object releases it from then on (and the handle it held before).
+// ToQFont translates the description for Qt: the face is asked for by name
+// and the system's font matching substitutes a face that is not installed
+// ("MS Sans Serif" on Linux).
 #pragma once
 
 #include "platform/color.h"
@@ -28,7 +32,7 @@ public:
     TFont(const TFont&) = delete;
     TFont& operator=(const TFont&) = delete;
 
-    // Takes over the other font's description and colour (a new handle).
+    // Takes over the other font's description and colour.
     void Assign(const TFont& other);
 
     std::string Name() const;
@@ -42,15 +46,18 @@ public:
     void SetCharset(int charset);
     void SetStyle(TFontStyles style);
 
-    HFONT Handle() const { return FHandle; }
+    // Makes the handle on the first call after a change.
+    HFONT Handle() const;
     void SetHandle(HFONT handle);
 
+    const LOGFONT& Description() const { return FDescription; }
     QFont ToQFont() const;
     // Tenths of a degree, counter-clockwise.
-    int Escapement() const;
+    int Escapement() const { return FDescription.lfEscapement; }
 
 private:
-    void Rebuild(const LOGFONT& description);
+    void ReleaseHandle();
 
-    HFONT FHandle = nullptr;
+    LOGFONT FDescription;
+    mutable HFONT FHandle = nullptr;
 };

@@ -1,7 +1,8 @@
 #include "platform/form.h"
 
-#include "platform/application.h"
 #include "platform/exception.h"
+#include "platform/exception_hook.h"
+#include "platform/placement.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -160,10 +161,9 @@ TCanvas* TForm::Canvas()
 void TForm::Show()
 {
     if (FPosition == poDesktopCenter && !Widget()->isVisible()) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect desktop = screen->availableGeometry();
-            Widget()->move(desktop.center() - QPoint(ClientWidth() / 2, ClientHeight() / 2));
-        }
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            Widget()->move(
+                CentredTopLeft(screen->availableGeometry(), Widget()->frameGeometry().size()));
     }
     Widget()->show();
     Widget()->raise();
@@ -175,6 +175,11 @@ void TForm::Close()
     Widget()->close();
 }
 
+void TForm::SetClosedCallback(std::function<void()> callback)
+{
+    FClosedCallback = std::move(callback);
+}
+
 bool TForm::Visible() const
 {
     return Widget()->isVisible();
@@ -183,17 +188,17 @@ bool TForm::Visible() const
 void TForm::AfterConstruction()
 {
     if (OnCreate)
-        Application.HandleExceptions([&] { OnCreate(this); });
+        HandleExceptions([&] { OnCreate(this); });
 }
 
 bool TForm::CloseQuery()
 {
     TCloseAction action = caHide;
     if (OnClose)
-        Application.HandleExceptions([&] { OnClose(this, action); });
+        HandleExceptions([&] { OnClose(this, action); });
     if (action == caNone)
         return false;
-    if (Application.MainForm() == this)
-        Application.Terminate();
+    if (FClosedCallback)
+        FClosedCallback();
     return true;
 }

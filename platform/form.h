@@ -12,7 +12,8 @@
 //
 // Closing the window (its close box, the window manager, Close()) runs
 // OnClose with Action = caHide; a handler that sets caNone keeps the window
-// open. Closing the application's main form ends the application.
+// open. Once the window may close, the closed callback runs: the
+// application gives its main form one that ends the application.
 #pragma once
 
 #include "platform/canvas.h"
@@ -144,6 +145,8 @@ public:
 
     // Called by the window when it is asked to close; true when it may.
     bool CloseQuery();
+    // Runs each time CloseQuery lets the window close.
+    void SetClosedCallback(std::function<void()> callback);
 
 protected:
     template <class Form> void LoadLayout(Form& self, const TFormLayout<Form>& layout);
@@ -158,6 +161,7 @@ private:
     TColor FColor = clBtnFace;
     QImage FSurface;
     std::unique_ptr<TCanvas> FCanvas;
+    std::function<void()> FClosedCallback;
 };
 
 template <class Form> void TForm::LoadLayout(Form& self, const TFormLayout<Form>& layout)

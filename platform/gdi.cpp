@@ -5,20 +5,20 @@
 #include <cstring>
 
 namespace {
-int livePalettes = 0;
-int liveFonts = 0;
+int gLivePalettes = 0;
+int gLiveFonts = 0;
 }  // namespace
 
 struct PaletteObject {
-    PaletteObject() { ++livePalettes; }
-    ~PaletteObject() { --livePalettes; }
-    uint32_t Colours[256];
+    PaletteObject() { ++gLivePalettes; }
+    ~PaletteObject() { --gLivePalettes; }
+    uint32_t FColours[256];
 };
 
 struct FontObject {
-    FontObject() { ++liveFonts; }
-    ~FontObject() { --liveFonts; }
-    LOGFONT Description;
+    FontObject() { ++gLiveFonts; }
+    ~FontObject() { --gLiveFonts; }
+    LOGFONT FDescription;
 };
 
 HPALETTE CreatePalette(const LOGPALETTE* record)
@@ -32,7 +32,7 @@ HPALETTE CreatePalette(const LOGPALETTE* record)
             const PALETTEENTRY& e = record->palPalEntry[i];
             rgb = uint32_t(e.peRed) << 16 | uint32_t(e.peGreen) << 8 | e.peBlue;
         }
-        palette->Colours[i] = 0xFF000000u | rgb;
+        palette->FColours[i] = 0xFF000000u | rgb;
     }
     return palette;
 }
@@ -41,8 +41,8 @@ HFONT CreateFontIndirect(const LOGFONT* font)
 {
     assert(font);
     auto* object = new FontObject;
-    object->Description = *font;
-    object->Description.lfFaceName[LF_FACESIZE - 1] = '\0';
+    object->FDescription = *font;
+    object->FDescription.lfFaceName[LF_FACESIZE - 1] = '\0';
     return object;
 }
 
@@ -62,27 +62,27 @@ int GetObject(HFONT font, int bufferSize, void* buffer)
 {
     if (!font || !buffer || bufferSize < int(sizeof(LOGFONT)))
         return 0;
-    std::memcpy(buffer, &font->Description, sizeof(LOGFONT));
+    std::memcpy(buffer, &font->FDescription, sizeof(LOGFONT));
     return sizeof(LOGFONT);
 }
 
 int LivePaletteCount()
 {
-    return livePalettes;
+    return gLivePalettes;
 }
 int LiveFontCount()
 {
-    return liveFonts;
+    return gLiveFonts;
 }
 
 const uint32_t* PaletteColours(HPALETTE palette)
 {
     assert(palette);
-    return palette->Colours;
+    return palette->FColours;
 }
 
 const LOGFONT& FontDescription(HFONT font)
 {
     assert(font);
-    return font->Description;
+    return font->FDescription;
 }

@@ -3,5 +3,5 @@
 
 // Makes the application object, when it is made after this call, draw on
 // no screen at all: windows exist but are never shown anywhere, so no
-// display is needed. A platform named on the command line still wins.
+// display is needed, whatever platform the environment names.
 void UseNoDisplay();

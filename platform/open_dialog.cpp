@@ -8,8 +8,8 @@
 #include <QStringList>
 
 namespace {
-bool startInCurrentDirectory = false;
-QFileDialog* activeDialog = nullptr;
+bool gStartInCurrentDirectory = false;
+QFileDialog* gActiveDialog = nullptr;
 
 // "desc|pattern|desc|pattern" as Qt name filters. The description is shown
 // as it stands; the pattern goes in the parentheses Qt reads patterns from.
@@ -36,15 +36,15 @@ QWidget* ParentWidget(TComponent* owner)
 
 void SetDialogsStartInCurrentDirectory(bool on)
 {
-    startInCurrentDirectory = on;
+    gStartInCurrentDirectory = on;
 }
 bool DialogsStartInCurrentDirectory()
 {
-    return startInCurrentDirectory;
+    return gStartInCurrentDirectory;
 }
 QFileDialog* ActiveOpenDialog()
 {
-    return activeDialog;
+    return gActiveDialog;
 }
 
 TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner)
@@ -74,16 +74,16 @@ bool TOpenDialog::Execute()
     QString folder = QString::fromStdString(InitialDir);
     if (folder.isEmpty() && FileName.find('/') != std::string::npos)
         folder = suggested.absolutePath();
-    if (folder.isEmpty() && startInCurrentDirectory)
+    if (folder.isEmpty() && gStartInCurrentDirectory)
         folder = QDir::currentPath();
     if (!folder.isEmpty())
         dialog.setDirectory(folder);
     if (!FileName.empty())
         dialog.selectFile(suggested.fileName());
 
-    activeDialog = &dialog;
+    gActiveDialog = &dialog;
     const bool confirmed = dialog.exec() == QDialog::Accepted;
-    activeDialog = nullptr;
+    gActiveDialog = nullptr;
     if (confirmed && !dialog.selectedFiles().isEmpty())
         FileName = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath().toStdString();
     return confirmed;

@@ -4,8 +4,8 @@
 // is chosen, which is undone unless the item checks itself (AutoCheck).
 #include "platform/popup_menu.h"
 
-#include "platform/application.h"
 #include "platform/control.h"
+#include "platform/exception_hook.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -99,7 +99,7 @@ QMenu* TMenuItem::Submenu()
 void TMenuItem::Click()
 {
     if (OnClick)
-        Application.HandleExceptions([&] { OnClick(this); });
+        HandleExceptions([&] { OnClick(this); });
 }
 
 void TMenuItem::Chosen()

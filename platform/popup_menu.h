@@ -12,7 +12,7 @@
 // TPopupMenu::Items is the menu's root item, whose sub-items the menu
 // shows. Popup shows the menu at a point of the screen and returns at once:
 // the choice, if any, runs from the event processing that delivers it, and
-// an exception leaving OnClick is shown by the application object.
+// an exception leaving OnClick goes to the exception hook.
 //
 // AttachPopupMenu gives a control the menu as its context menu: a right
 // click on the control opens it at the pointer; the Menu key and Shift+F10

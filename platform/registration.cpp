@@ -22,3 +22,12 @@ std::vector<TComponentClass> RegisteredComponents(const std::string& page)
     auto it = Pages().find(page);
     return it == Pages().end() ? std::vector<TComponentClass>{} : it->second;
 }
+
+std::optional<TRegisteredComponent> FindRegisteredComponent(const std::string& className)
+{
+    for (const auto& [page, classes] : Pages())
+        for (const TComponentClass& c : classes)
+            if (className == c.ClassName)
+                return TRegisteredComponent{page, c};
+    return std::nullopt;
+}

@@ -2,12 +2,14 @@
 //
 // RegisterComponents places classes on a named page of the component
 // palette; RegisteredComponents tells which classes stand on a page, in the
-// order they were registered.
+// order they were registered; FindRegisteredComponent tells on which page a
+// class stands, for a design environment that shows the classes by page.
 #pragma once
 
 #include "platform/component.h"
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,3 +28,12 @@ template <class T> TComponentClass ClassOf(const char* className)
 
 void RegisterComponents(const std::string& page, std::initializer_list<TComponentClass> classes);
 std::vector<TComponentClass> RegisteredComponents(const std::string& page);
+
+// A registered class and the page it was placed on.
+struct TRegisteredComponent {
+    std::string page;
+    TComponentClass componentClass;
+};
+// The registration of a class of that name (on the first page by name when
+// it stands on several); nullopt when there is none.
+std::optional<TRegisteredComponent> FindRegisteredComponent(const std::string& className);

@@ -1,9 +1,9 @@
 // boxes.cpp - axis-parallel box outlines and fills on an 8-bit layer.
 //
-// Coordinates: x is the byte column, y the row-table index (row 0 at the
-// bottom). A box covers both of its corners. Every routine takes the address
-// of its lowest row once and steps upwards by the stride rows[1] - rows[0].
+// Coordinates as in raster.h. Every routine takes the address of its lowest
+// row once and steps upwards by the row stride.
 #include "ximage3/raster.h"
+#include "ximage3/raster_detail.h"
 
 #include <cassert>
 #include <cstddef>
@@ -13,15 +13,10 @@
 
 namespace {
 
-std::ptrdiff_t StrideOf(RowTable rows)
-{
-    return rows[1] - rows[0];
-}
-
-uint8_t LowByte(uint32_t value)
-{
-    return static_cast<uint8_t>(value);
-}
+using raster_detail::LowByte;
+using raster_detail::Repeat32;
+using raster_detail::RowStride;
+using raster_detail::Store32;
 
 // Puts lo and hi in ascending order.
 void Order(uint32_t& lo, uint32_t& hi)
@@ -34,7 +29,7 @@ void Order(uint32_t& lo, uint32_t& hi)
 void FillRows(
     RowTable rows, uint32_t x, uint32_t y1, uint32_t y2, std::size_t length, uint8_t colour)
 {
-    const std::ptrdiff_t stride = StrideOf(rows);
+    const std::ptrdiff_t stride = RowStride(rows);
     uint8_t* p = rows[y1] + x;
     for (uint32_t y = y1; y <= y2; ++y, p += stride)
         std::memset(p, colour, length);
@@ -43,15 +38,10 @@ void FillRows(
 // Sets column x in each of the rows y1 to y2 (y1 <= y2).
 void FillColumn(RowTable rows, uint32_t x, uint32_t y1, uint32_t y2, uint8_t colour)
 {
-    const std::ptrdiff_t stride = StrideOf(rows);
+    const std::ptrdiff_t stride = RowStride(rows);
     uint8_t* p = rows[y1] + x;
     for (uint32_t y = y1; y <= y2; ++y, p += stride)
         *p = colour;
-}
-
-void StoreWord(uint8_t* p, uint32_t word)
-{
-    std::memcpy(p, &word, sizeof word);
 }
 
 // `height` rows from p, each of `lead` bytes, `words` 32-bit words and
@@ -63,14 +53,14 @@ __attribute__((target_clones("avx2", "default"))) void FillRowsInWords(uint8_t* 
     std::ptrdiff_t stride, uint32_t height, uint32_t lead, std::size_t words, uint32_t trail,
     uint8_t colour)
 {
-    const uint32_t word = colour * 0x01010101u;
+    const uint32_t word = Repeat32(colour);
     for (uint32_t y = 0; y < height; ++y, p += stride) {
         uint8_t* q = p;
         for (uint32_t i = 0; i < lead; ++i)
             *q++ = colour;
 #pragma GCC unroll 4
         for (std::size_t i = 0; i < words; ++i, q += 4)
-            StoreWord(q, word);
+            Store32(q, word);
         for (uint32_t i = 0; i < trail; ++i)
             *q++ = colour;
     }
@@ -122,7 +112,7 @@ void FillBoxFast(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t 
         return;
     }
     const std::size_t words = (length - lead - trail) / 4;
-    FillRowsInWords(rows[y1] + x1, StrideOf(rows), y2 - y1 + 1, lead, words, trail, c);
+    FillRowsInWords(rows[y1] + x1, RowStride(rows), y2 - y1 + 1, lead, words, trail, c);
 }
 
 // Corners in any order. Draws nothing when the corners share a column or a
@@ -146,7 +136,7 @@ void FrameFillBox(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t
     const uint8_t in = LowByte(interior);
     const uint8_t edge = LowByte(border);
     const std::size_t inside = x2 - x1 - 1;
-    const std::ptrdiff_t stride = StrideOf(rows);
+    const std::ptrdiff_t stride = RowStride(rows);
     uint8_t* p = rows[y1] + x1;
     std::memset(p, edge, inside + 2);
     p += stride;

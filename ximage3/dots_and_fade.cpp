@@ -1,12 +1,12 @@
 // dots_and_fade.cpp - small fixed-size dots and the persistence fade.
 //
-// Coordinates: x is the byte column, y the row-table index (row 0 at the
-// bottom). A dot takes the address of its lowest row once and steps upwards by
-// the stride rows[1] - rows[0]; each row is one 16- or 32-bit store of the
-// colour repeated (plus one byte for a row three pixels wide). The stores go
-// through memcpy, so they may be unaligned.
+// Coordinates as in raster.h. A dot takes the address of its lowest row once
+// and steps upwards by the row stride; each row is one 16- or 32-bit store of
+// the colour repeated (plus one byte for a row three pixels wide), unaligned
+// where the dot is.
 #include "ximage3/fade_kernels.h"
 #include "ximage3/raster.h"
+#include "ximage3/raster_detail.h"
 
 #include <cassert>
 #include <cstddef>
@@ -111,33 +111,12 @@ void FadeBuffer(RowTable rows, uint32_t height, uint32_t width)
 
 namespace {
 
-std::ptrdiff_t StrideOf(RowTable rows)
-{
-    return rows[1] - rows[0];
-}
-
-uint8_t LowByte(uint32_t value)
-{
-    return static_cast<uint8_t>(value);
-}
-
-void Store16(uint8_t* p, uint16_t v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-void Store32(uint8_t* p, uint32_t v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-uint16_t Repeat16(uint8_t c)
-{
-    return static_cast<uint16_t>(c * 0x0101u);
-}
-uint32_t Repeat32(uint8_t c)
-{
-    return c * 0x01010101u;
-}
+using raster_detail::LowByte;
+using raster_detail::Repeat16;
+using raster_detail::Repeat32;
+using raster_detail::RowStride;
+using raster_detail::Store16;
+using raster_detail::Store32;
 
 // One row of a square dot: 2, 3 or 4 bytes of colour c from p.
 void Row2(uint8_t* p, uint8_t c)
@@ -168,7 +147,7 @@ void Row3Of(uint8_t* p, uint8_t left, uint8_t middle, uint8_t right)
 template <void (*WriteRow)(uint8_t*, uint8_t)>
 void Square(RowTable rows, uint32_t x, uint32_t y, int side, uint8_t c)
 {
-    const std::ptrdiff_t stride = StrideOf(rows);
+    const std::ptrdiff_t stride = RowStride(rows);
     uint8_t* p = rows[y] + x;
     for (int i = 0; i < side; ++i, p += stride)
         WriteRow(p, c);
@@ -196,13 +175,13 @@ void PlotSquare4(RowTable rows, uint32_t x, uint32_t y, uint32_t colour)
 void PlotSquare3Core(RowTable rows, uint32_t x, uint32_t y, uint32_t colour, uint32_t core)
 {
     PlotSquare3(rows, x, y, colour);
-    rows[y][StrideOf(rows) + x + 1] = LowByte(core);
+    rows[y][RowStride(rows) + x + 1] = LowByte(core);
 }
 
 void PlotSquare4Core(RowTable rows, uint32_t x, uint32_t y, uint32_t colour, uint32_t core)
 {
     PlotSquare4(rows, x, y, colour);
-    const std::ptrdiff_t stride = StrideOf(rows);
+    const std::ptrdiff_t stride = RowStride(rows);
     uint8_t* p = rows[y] + stride + x + 1;
     Row2(p, LowByte(core));
     Row2(p + stride, LowByte(core));
@@ -217,7 +196,7 @@ void PlotGlow(RowTable rows, uint32_t x, uint32_t y, uint32_t colour)
     const uint8_t centre = LowByte(colour);
     const uint8_t edge = static_cast<uint8_t>(centre - 2);
     const uint8_t corner = static_cast<uint8_t>(centre - 3);
-    const std::ptrdiff_t stride = StrideOf(rows);
+    const std::ptrdiff_t stride = RowStride(rows);
     uint8_t* p = rows[y - 1] + x;
     Row3Of(p, corner, edge, corner);
     Row3Of(p + stride, edge, centre, edge);

@@ -1,14 +1,10 @@
 // line_walk.h - the one pixel walk behind every line routine of lines.cpp.
 //
-// Coordinates: x is the byte column, y the row-table index (row 0 at the
-// bottom). A line includes its start point and excludes its end point.
-//
-// The walk moves a byte pointer through the layer: a step in x adds +-1, a
-// step in y adds +-stride, the stride being rows[1] - rows[0] (the rows form
-// one block, each directly after the one below it). The case of the line and
-// both of its directions are turned into pointer deltas before the first
-// pixel, so that each position costs the pixel operation, one 16-bit add and
-// a pointer add, and no per-position branch looks at the case again.
+// Coordinates as in raster.h. The walk moves a byte pointer through the
+// layer: a step in x adds +-1, a step in y adds +-stride. The case of the
+// line and both of its directions are turned into pointer deltas before the
+// first pixel, so that each position costs the pixel operation, one 16-bit
+// add and a pointer add, and no per-position branch looks at the case again.
 //
 // The pixel operation is a template argument, a small object with
 //   void Plot(uint8_t* p);   // act on the selected pixel at p
@@ -25,6 +21,7 @@
 #include <cstdint>
 
 #include "ximage3/raster.h"
+#include "ximage3/raster_detail.h"
 
 namespace line_walk {
 
@@ -41,7 +38,7 @@ public:
     // minor < major < kOne, so the step fits in 16 bits and minor << kBits
     // in 32. This is the line's only division.
     MinorFraction(uint32_t minor, uint32_t major)
-        : step_(static_cast<uint16_t>((minor << kBits) / major))
+        : FStep(static_cast<uint16_t>((minor << kBits) / major))
     {
         assert(minor < major && major < kOne);
     }
@@ -50,20 +47,15 @@ public:
     // carries, i.e. the minor coordinate moves one pixel too.
     bool Advance()
     {
-        const uint16_t before = fraction_;
-        fraction_ = static_cast<uint16_t>(fraction_ + step_);
-        return fraction_ < before;
+        const uint16_t before = FFraction;
+        FFraction = static_cast<uint16_t>(FFraction + FStep);
+        return FFraction < before;
     }
 
 private:
-    uint16_t step_;
-    uint16_t fraction_ = kHalf;
+    uint16_t FStep;
+    uint16_t FFraction = kHalf;
 };
-
-inline ptrdiff_t RowStride(RowTable rows)
-{
-    return rows[1] - rows[0];
-}
 
 // Horizontal, vertical and exact diagonal lines: every move adds the same
 // delta. kDiagonal tells the operation that each move changes both axes.
@@ -94,24 +86,24 @@ inline void WalkStraight(uint8_t* p, ptrdiff_t move, uint32_t count, Op& op)
 // eye diagram's segments are only some 25 pixels long and the loop's own
 // count and branch are a good part of each position's cost.
 template <class Op>
-inline void WalkFraction(uint8_t* p, ptrdiff_t major_move, ptrdiff_t minor_move, uint32_t count,
+inline void WalkFraction(uint8_t* p, ptrdiff_t majorMove, ptrdiff_t minorMove, uint32_t count,
     MinorFraction fraction, Op& op)
 {
-    const ptrdiff_t both_move = major_move + minor_move;
+    const ptrdiff_t bothMove = majorMove + minorMove;
 #pragma GCC unroll 4
     for (; count != 0; --count) {
         op.Plot(p);
         const bool carry = fraction.Advance();
-        p += LINE_WALK_UNPREDICTABLE(carry) ? both_move : major_move;
+        p += LINE_WALK_UNPREDICTABLE(carry) ? bothMove : majorMove;
         if (carry)
             op.MovedBothAxes();
     }
 }
 
 // Visits the positions of the line from (x1, y1) to (x2, y2), start point
-// first, end point excluded, and applies op to each. Coordinates as above;
-// an axis runs backwards when its end coordinate is below its start
-// coordinate (compared as unsigned).
+// first, end point excluded, and applies op to each. An axis runs backwards
+// when its end coordinate is below its start coordinate (compared as
+// unsigned).
 template <class Op>
 inline void WalkLine(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, Op& op)
 {
@@ -119,20 +111,20 @@ inline void WalkLine(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint3
     const uint32_t dy = y2 < y1 ? y1 - y2 : y2 - y1;
     assert(dx < MinorFraction::kOne && dy < MinorFraction::kOne);
 
-    const ptrdiff_t stride = RowStride(rows);
-    const ptrdiff_t x_move = x2 < x1 ? -1 : 1;
-    const ptrdiff_t y_move = y2 < y1 ? -stride : stride;
+    const ptrdiff_t stride = raster_detail::RowStride(rows);
+    const ptrdiff_t xMove = x2 < x1 ? -1 : 1;
+    const ptrdiff_t yMove = y2 < y1 ? -stride : stride;
     uint8_t* const start = rows[y1] + x1;
 
     if (dx == 0)
-        return WalkStraight<false>(start, y_move, dy, op);  // empty when dy == 0
+        return WalkStraight<false>(start, yMove, dy, op);  // empty when dy == 0
     if (dy == 0)
-        return WalkStraight<false>(start, x_move, dx, op);
+        return WalkStraight<false>(start, xMove, dx, op);
     if (dy < dx)
-        return WalkFraction(start, x_move, y_move, dx, MinorFraction(dy, dx), op);
+        return WalkFraction(start, xMove, yMove, dx, MinorFraction(dy, dx), op);
     if (dy == dx)
-        return WalkStraight<true>(start, x_move + y_move, dx, op);
-    return WalkFraction(start, y_move, x_move, dy, MinorFraction(dx, dy), op);
+        return WalkStraight<true>(start, xMove + yMove, dx, op);
+    return WalkFraction(start, yMove, xMove, dy, MinorFraction(dx, dy), op);
 }
 
 }  // namespace line_walk

@@ -1,10 +1,8 @@
 // lines.cpp - the line routines: one shared walk (line_walk.h), eight pixel
 // operations.
 //
-// Coordinates: x is the byte column, y the row-table index, row 0 at the
-// bottom. Each line includes its start point and excludes its end point.
-// Of a value, mask or amount only the low 8 bits take part; each operation
-// keeps just those bits when it is made.
+// Coordinates as in raster.h; each operation keeps just the low byte of its
+// value, mask or amount when it is made.
 #include <bit>
 #include <cassert>
 #include <cstddef>
@@ -12,10 +10,13 @@
 
 #include "ximage3/line_walk.h"
 #include "ximage3/raster.h"
+#include "ximage3/raster_detail.h"
 
 namespace {
 
 using line_walk::WalkLine;
+using raster_detail::LowByte;
+using raster_detail::RowStride;
 
 // Most operations do not care how the walk moves.
 struct IgnoresMoves {
@@ -79,43 +80,38 @@ public:
     static constexpr uint16_t kDiagonalExcess = 0x6A0A;  // (sqrt(2) - 1) * 65536, truncated
 
     DashPattern(uint8_t value, uint16_t pattern, uint16_t diagonal)
-        : value_(value), pattern_(pattern), diagonal_(diagonal)
+        : FValue(value), FPattern(pattern), FDiagonal(diagonal)
     {
     }
 
     void Plot(uint8_t* p)
     {
-        if (pattern_ & 1u)
-            *p = value_;
-        pattern_ = std::rotr(pattern_, 1);
+        if (FPattern & 1u)
+            *p = FValue;
+        FPattern = std::rotr(FPattern, 1);
     }
 
     void MovedBothAxes()
     {
-        const uint16_t before = diagonal_;
-        diagonal_ = static_cast<uint16_t>(diagonal_ + kDiagonalExcess);
-        if (diagonal_ < before)
-            pattern_ = std::rotr(pattern_, 1);
+        const uint16_t before = FDiagonal;
+        FDiagonal = static_cast<uint16_t>(FDiagonal + kDiagonalExcess);
+        if (FDiagonal < before)
+            FPattern = std::rotr(FPattern, 1);
     }
 
-    uint16_t pattern() const { return pattern_; }
-    uint16_t diagonal() const { return diagonal_; }
+    uint16_t Pattern() const { return FPattern; }
+    uint16_t Diagonal() const { return FDiagonal; }
 
 private:
-    uint8_t value_;
-    uint16_t pattern_;
-    uint16_t diagonal_;
+    uint8_t FValue;
+    uint16_t FPattern;
+    uint16_t FDiagonal;
 };
 
 template <class Op>
 void Draw(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, Op op)
 {
     WalkLine(rows, x1, y1, x2, y2, op);
-}
-
-uint8_t LowByte(uint32_t value)
-{
-    return static_cast<uint8_t>(value);
 }
 
 }  // namespace
@@ -157,7 +153,7 @@ void DrawLineSubSat(
 void DrawLineThick(
     RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, uint32_t value)
 {
-    Draw(rows, x1, y1, x2, y2, SetBlock2x2{{}, LowByte(value), line_walk::RowStride(rows)});
+    Draw(rows, x1, y1, x2, y2, SetBlock2x2{{}, LowByte(value), RowStride(rows)});
 }
 
 // *pattern and *diagonal are read once here and stored back once, also when
@@ -168,6 +164,6 @@ void DrawLineStyled(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32
     assert(pattern != nullptr && diagonal != nullptr);
     DashPattern dash(LowByte(value), *pattern, *diagonal);
     WalkLine(rows, x1, y1, x2, y2, dash);
-    *pattern = dash.pattern();
-    *diagonal = dash.diagonal();
+    *pattern = dash.Pattern();
+    *diagonal = dash.Diagonal();
 }

@@ -30,12 +30,12 @@
 #include <unistd.h>
 
 namespace {
-constexpr size_t PaletteFileBytes = sizeof(TXImage3::FPalEntries);
-static_assert(PaletteFileBytes == 1024);
+constexpr size_t kPaletteFileBytes = sizeof(TXImage3::FPalEntries);
+static_assert(kPaletteFileBytes == 1024);
 
-const char* const DialogTitle = "Open Palette File";
-const char* const DialogFilter = "Palette files (*.pal)|*.PAL";
-const char* const DefaultPaletteFile = "color1.pal";
+const char* const kDialogTitle = "Open Palette File";
+const char* const kDialogFilter = "Palette files (*.pal)|*.PAL";
+const char* const kDefaultPaletteFile = "color1.pal";
 
 // Owns a file descriptor; -1 holds none.
 class FileDescriptor {
@@ -96,17 +96,17 @@ std::optional<size_t> ReadPaletteFile(const std::string& name, PALETTEENTRY* tab
     const FileDescriptor file(OpenRegularFile(name));
     if (file.Get() < 0)
         return std::nullopt;
-    return ReadUpTo(file.Get(), reinterpret_cast<unsigned char*>(table), PaletteFileBytes);
+    return ReadUpTo(file.Get(), reinterpret_cast<unsigned char*>(table), kPaletteFileBytes);
 }
 
 void TXImage3::LoadPalette()
 {
     auto dialog = std::make_unique<TOpenDialog>(this);
-    dialog->Title = DialogTitle;
-    dialog->Filter = DialogFilter;
+    dialog->Title = kDialogTitle;
+    dialog->Filter = kDialogFilter;
     // No InitialDir: the process-wide option decides where a bare name is
     // offered.
-    dialog->FileName = FPaletteFile.empty() ? std::string(DefaultPaletteFile) : FPaletteFile;
+    dialog->FileName = FPaletteFile.empty() ? std::string(kDefaultPaletteFile) : FPaletteFile;
     if (!dialog->Execute())
         return;
     FPaletteFile = dialog->FileName;

@@ -5,7 +5,8 @@
 //
 //   Routine(rows, coordinates..., value(s)...)
 //
-// Coordinate convention (all routines):
+// Coordinate convention, for all routines (the raster sources refer to it
+// rather than repeat it):
 //   * x is the byte column within a row, y is the row-table index.
 //   * Row 0 is the bottom scan line of the picture, so y grows upwards.
 //   * Coordinates and sizes are unsigned 32-bit and are compared as such.

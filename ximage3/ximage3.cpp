@@ -12,12 +12,12 @@
 #include <cassert>
 
 namespace {
-constexpr int DefaultLayerCount = 3;
+constexpr int kDefaultLayerCount = 3;
 // Room for the row table a layer has before it is first sized; nothing may
 // draw through it.
-constexpr int PlaceholderRows = 8;
-constexpr uint16_t LogPaletteVersion = 0x300;
-constexpr uint16_t PaletteSize = 256;
+constexpr int kPlaceholderRows = 8;
+constexpr uint16_t kLogPaletteVersion = 0x300;
+constexpr uint16_t kPaletteSize = 256;
 
 int RoundUpToMultipleOf8(int n)
 {
@@ -29,7 +29,7 @@ int RoundUpToEven(int n)
 }
 }  // namespace
 
-TXImage3::TXImage3(TComponent* owner) : TXImage3(owner, DefaultLayerCount)
+TXImage3::TXImage3(TComponent* owner) : TXImage3(owner, kDefaultLayerCount)
 {
 }
 
@@ -67,10 +67,10 @@ void TXImage3::CreateLayer(int layer)
 {
     FBitmaps[layer] = new TBitmap;
     FBitmaps[layer]->SetPixelFormat(pf8bit);
-    FRowTables[layer] = new uint8_t* [PlaceholderRows] {};
+    FRowTables[layer] = new uint8_t* [kPlaceholderRows] {};
     FLogPalettes[layer] = new LOGPALETTE{};
-    FLogPalettes[layer]->palVersion = LogPaletteVersion;
-    FLogPalettes[layer]->palNumEntries = PaletteSize;
+    FLogPalettes[layer]->palVersion = kLogPaletteVersion;
+    FLogPalettes[layer]->palNumEntries = kPaletteSize;
     FBitmaps[layer]->SetPalette(CreatePalette(FLogPalettes[layer]));
 }
 
@@ -103,8 +103,7 @@ void TXImage3::ReleaseLayers()
 }
 
 // Width before height: a size equal to the current one leaves the pixels
-// alone, so a repeated call only rebuilds the table. Row table entry i is
-// the i-th row from the BOTTOM of the picture, i.e. scan line H - 1 - i.
+// alone, so a repeated call only rebuilds the table (row orders: ximage3.h).
 void TXImage3::ResizeBmp(int layer, int width, int height)
 {
     assert(layer >= 0 && layer < FLayerCount);
@@ -128,7 +127,7 @@ void TXImage3::AssignPalette(int layer)
 {
     assert(layer >= 0 && layer < FLayerCount);
     LOGPALETTE* record = FLogPalettes[layer];
-    for (int i = 0; i < PaletteSize; ++i) {
+    for (int i = 0; i < kPaletteSize; ++i) {
         const PALETTEENTRY& source = FPalEntries[i];
         record->palPalEntry[i] = {source.peRed, source.peGreen, source.peBlue, 0};
     }

@@ -1,13 +1,17 @@
 // ximage3.h - TXImage3: an image control with off-screen 8-bit drawing layers.
 //
 // Each layer is an 8-bit palette bitmap with a 256-colour palette of its
-// own and a row table through which the raster routines (raster.h) reach
-// its pixels, row 0 at the bottom of the picture. One palette entry table,
-// FPalEntries, is the colour source of every layer's palette, taken over
-// only when AssignPalette is called for the layer.
+// own and a row table through which the raster routines reach its pixels
+// (coordinates as in raster.h). One palette entry table, FPalEntries, is the
+// colour source of every layer's palette, taken over only when AssignPalette
+// is called for the layer.
 //
 // The control paints exactly as a TImage: it never shows a layer by
 // itself. A caller shows a layer by drawing its bitmap on the Canvas.
+//
+// Memory order: a layer's pixel block holds the bottom row first, the top row last.
+// FBitmaps[layer]->ScanLine(0) is the TOP row, the last in memory, while FRowTables[layer][i]
+// is row i from the BOTTOM, ScanLine(height - 1 - i): the row table runs with memory.
 //
 // Order of use: write FPalEntries, AssignPalette(layer), ResizeBmp(layer,
 // w, h), then draw through FRowTables[layer]. A row table stays valid until

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <signal.h>
+
 namespace e2e {
 
 namespace {
@@ -102,12 +104,17 @@ bool Program::isRunning() const
     return process_.state() != QProcess::NotRunning;
 }
 
+void Program::setEnvironment(const QString& name, const QString& value)
+{
+    environment_.insert(name, value);
+}
+
 testing::AssertionResult Program::launch(milliseconds timeout)
 {
     const QString exe = programPath();
     if (exe.isEmpty())
         return testing::AssertionFailure() << "EYEDIAGRAM_EXE does not name the program to test";
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = environment_;
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     process_.setProcessEnvironment(environment);
     // The program's own messages go straight into the test log.
@@ -207,6 +214,22 @@ QRect Program::clientRect() const
     return rect;
 }
 
+QRect Program::frameRect() const
+{
+    const QRect client = clientRect();
+    const ToolResult extents = runTool(QStringLiteral("xprop"),
+        {QStringLiteral("-id"), windowHex(), QStringLiteral("_NET_FRAME_EXTENTS")});
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents.out);
+    if (client.isEmpty() || !extents.ok() || !match.hasMatch()) {
+        ADD_FAILURE() << "no frame extents: " << qPrintable(extents.describe());
+        return {};
+    }
+    return client.adjusted(-match.captured(1).toInt(), -match.captured(3).toInt(),
+        match.captured(2).toInt(), match.captured(4).toInt());
+}
+
 QImage Program::grabClient() const
 {
     const QRect rect = clientRect();
@@ -261,6 +284,17 @@ testing::AssertionResult Program::closeViaWindowManager()
         QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), windowHex()});
     if (!closed.ok())
         return testing::AssertionFailure() << "wmctrl -c: " << qPrintable(closed.describe());
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult Program::sendSignal(int signal)
+{
+    if (!isRunning())
+        return testing::AssertionFailure()
+            << "the program " << qPrintable(exitDescription(process_))
+            << " before it was sent signal " << signal;
+    if (::kill(static_cast<pid_t>(pid()), signal) != 0)
+        return testing::AssertionFailure() << "kill(" << pid() << ", " << signal << ") failed";
     return testing::AssertionSuccess();
 }
 

@@ -18,6 +18,7 @@
 
 #include <QPoint>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -85,6 +86,9 @@ public:
     Program& operator=(const Program&) = delete;
     ~Program();
 
+    // Sets a variable of the program's environment for the next launch().
+    void setEnvironment(const QString& name, const QString& value);
+
     // Starts programPath() on the xcb platform and waits until its window,
     // titled exactly kWindowTitle, is shown, managed by the window manager,
     // and has stopped moving. Fails at once if the program exits first.
@@ -97,6 +101,10 @@ public:
     // The client area in root coordinates, read afresh from the X server.
     // Records a failure and returns an empty rectangle when it cannot be read.
     QRect clientRect() const;
+
+    // The whole window, the window manager's frame and title bar included,
+    // in root coordinates; empty, with a recorded failure, when unknown.
+    QRect frameRect() const;
 
     // Screenshot of the client area as it is on the screen now, Format_RGB32,
     // in client coordinates. Null (and a recorded failure) when it cannot be
@@ -115,6 +123,10 @@ public:
     // Fails if the program has already gone or its window is not managed.
     testing::AssertionResult closeViaWindowManager();
 
+    // Sends the program signal SIGNAL, as a session's logout or a terminal
+    // would.
+    testing::AssertionResult sendSignal(int signal);
+
     // Waits for the program to end.
     testing::AssertionResult waitForExit(milliseconds timeout = milliseconds(10000));
 
@@ -129,6 +141,7 @@ private:
 
     // Mutable: asking whether the process still runs may reap it.
     mutable QProcess process_;
+    QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
     unsigned long window_ = 0;
 };
 

@@ -15,6 +15,16 @@ inline constexpr QRect kPicture(50, 20, 500, 400);
 inline constexpr QRect kRunButton(168, 432, 75, 25);
 inline constexpr QRect kStopButton(360, 432, 75, 25);
 
+// The axis labels: 15 of them, the first with its top at y 75 and each 20
+// rows below the one before; every label's long tick starts at x 32.
+inline constexpr int kLabelCount = 15;
+inline constexpr int kFirstLabelTop = 75;
+inline constexpr int kLabelSpacing = 20;
+inline constexpr int kLabelHeight = 13;
+inline constexpr int kLongTickLeft = 32;
+// Columns of background a label leaves before its tick.
+inline constexpr int kLabelClearance = 2;
+
 inline constexpr QRgb kBlack = qRgb(0, 0, 0);
 inline constexpr QRgb kFrameGreen = qRgb(0, 255, 0);
 inline constexpr QRgb kMarkerGreen = qRgb(0, 128, 0);
@@ -23,6 +33,14 @@ inline constexpr QRgb kMarkerGreen = qRgb(0, 128, 0);
 constexpr QPoint pictureToClient(int x, int y)
 {
     return {kPicture.left() + x, kPicture.bottom() - y};
+}
+
+// The strip of client columns just before label I's tick that must stay
+// background.
+constexpr QRect labelClearance(int i)
+{
+    return {kLongTickLeft - kLabelClearance, kFirstLabelTop + kLabelSpacing * i, kLabelClearance,
+        kLabelHeight};
 }
 
 // A trace at some step of its fade: (0, 8i, 8i) for i = 1 to 31.

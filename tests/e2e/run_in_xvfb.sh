@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # run_in_xvfb.sh COMMAND [ARG...]
 #
-# Runs COMMAND inside a fresh virtual X server (Xvfb, one 1024x768x24 screen
-# at 96 dpi) managed by openbox, with DISPLAY pointing at it, and exits with
-# COMMAND's status. Each run gets its own server on a display number that Xvfb
-# picks itself (-displayfd), so any number of runs may go on in parallel.
+# Runs COMMAND inside a fresh virtual X server (Xvfb, one screen at 96 dpi)
+# managed by openbox, with DISPLAY pointing at it and the server's process id
+# in E2E_XVFB_PID (for the tests of a server that goes away), and exits with
+# COMMAND's status. Each run gets its own server on a display number that
+# Xvfb picks itself (-displayfd), so any number of runs may go on in parallel.
 #
-# Environment (seconds):
-#   E2E_START_TIMEOUT  time allowed for Xvfb and openbox to come up (15)
-#   E2E_RUN_TIMEOUT    time allowed for COMMAND; then it is terminated (90)
+# Environment:
+#   E2E_START_TIMEOUT  seconds allowed for Xvfb and openbox to come up (15)
+#   E2E_RUN_TIMEOUT    seconds allowed for COMMAND; then it is terminated (90)
+#   E2E_SCREEN         the screen, as Xvfb's -screen takes it (1024x768x24)
 #
 # Exit status: COMMAND's; 124 when it timed out; 125 when the X server or the
 # window manager could not be started; 128+N when this script got signal N.
@@ -17,6 +19,7 @@ set -uo pipefail
 
 readonly start_timeout=${E2E_START_TIMEOUT:-15}
 readonly run_timeout=${E2E_RUN_TIMEOUT:-90}
+readonly screen=${E2E_SCREEN:-1024x768x24}
 
 xvfb_pid=
 wm_pid=
@@ -24,27 +27,15 @@ watchdog_pid=
 command_pid=
 workdir=
 
+# stop_process, wait_for and on_signal
+source "$(dirname "${BASH_SOURCE[0]}")/runner_lib.sh"
+
 log() { echo "run_in_xvfb: $*" >&2; }
 
 show_log() {
   [[ -s $1 ]] || return 0
   log "--- $(basename "$1") ---"
   cat "$1" >&2
-}
-
-# Stops one child: a polite TERM, a KILL after two seconds, and a reap.
-stop_process() {
-  local pid=$1
-  [[ -n $pid ]] || return 0
-  kill -TERM "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
-  local tries
-  for ((tries = 0; tries < 20; tries++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  return 0
 }
 
 cleanup() {
@@ -57,30 +48,11 @@ cleanup() {
   workdir=
 }
 
-on_signal() {
-  log "got signal $1, stopping"
-  cleanup
-  exit $((128 + $1))
-}
-
 fail_to_start() {
   log "$1"
   [[ -n $workdir ]] && { show_log "$workdir/xvfb.log"; show_log "$workdir/openbox.log"; }
   cleanup
   exit 125
-}
-
-# Polls CONDITION (a command) every 50 ms until it succeeds, for at most
-# start_timeout seconds, giving up early once process PID has died.
-wait_for() {
-  local pid=$1
-  shift
-  local deadline=$((SECONDS + start_timeout))
-  until "$@"; do
-    kill -0 "$pid" 2>/dev/null || return 1
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
 }
 
 display_number_written() { [[ $(<"$workdir/display") == *[0-9]* ]]; }
@@ -103,7 +75,7 @@ workdir=$(mktemp -d "${TMPDIR:-/tmp}/run_in_xvfb.XXXXXX") ||
 
 # Output of the helpers goes to files, never to our stdout: whoever reads our
 # output (CTest) waits for every writer to close it.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp -noreset \
+Xvfb -displayfd 3 -screen 0 "$screen" -dpi 96 -nolisten tcp -noreset \
   3>"$workdir/display" </dev/null >"$workdir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 wait_for "$xvfb_pid" display_number_written ||
@@ -138,12 +110,12 @@ wait_for "$wm_pid" window_manager_ready ||
 
 # timeout runs COMMAND in a process group of its own and, when time is up,
 # ends the whole group: COMMAND and anything it launched.
-export DISPLAY=$display
+export DISPLAY=$display E2E_XVFB_PID=$xvfb_pid
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$workdir/runtime}
 timeout --kill-after=5 "$run_timeout" "$@" &
 command_pid=$!
 echo "$command_pid" >"$workdir/command.pid"
-wait "$command_pid"
+wait "$command_pid" 2>/dev/null  # quiet about a server a test has killed
 status=$?
 command_pid=
 ((status == 124)) && log "command timed out after ${run_timeout}s: $*"

@@ -201,6 +201,7 @@ void expectAxis(const QImage& shot)
             EXPECT_EQ(ink(QRect(8, top, 5, 13)), 0);
         else
             EXPECT_GT(ink(QRect(8, top, 5, 13)), 0);
+        EXPECT_EQ(ink(e2e::labelClearance(i)), 0) << "label ink next to its tick";
     }
     EXPECT_EQ(ink(QRect(0, 0, 8, shot.height())), 0) << "ink left of the labels";
     EXPECT_EQ(ink(QRect(0, 0, kAxisX + 1, kAxisTop - 6)), 0) << "ink above the axis";

@@ -4,15 +4,14 @@
 // the state captured when the process entered its static initialisers (after
 // the channel model's own start-up step) and the tests run in any order.
 #include "main_window/channel_model.h"
+#include "tests/support/allocation_counter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <new>
 #include <set>
 #include <string>
 
@@ -27,39 +26,6 @@ constexpr uint32_t LcgStep(uint32_t s)
     return s * 22695477u + 1u;
 }
 
-int g_allocations = 0;
-
-}  // namespace
-
-void* operator new(std::size_t n)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-// Every form of new and delete goes through malloc and free here, so none
-// can meet a partner from another allocator (a sanitizer brings its own).
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    ++g_allocations;
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-
-namespace {
-
 // Half a unit in the sixth significant digit of v.
 double SixDigitTolerance(double v)
 {
@@ -68,11 +34,11 @@ double SixDigitTolerance(double v)
 
 // The pulse-response recipe evaluated in type T: T = float is the
 // single-precision variant, T = long double the wider one.
-template <typename T> void PulseResponseIn(float out[200])
+template <typename T> void PulseResponseIn(float out[kPulseLength])
 {
     const T pi = static_cast<T>(3.141592653589793);
-    for (int j = 0; j < 200; ++j) {
-        const float x = static_cast<float>(static_cast<T>(85 - j) * static_cast<T>(0.1));
+    for (int j = 0; j < kPulseLength; ++j) {
+        const float x = static_cast<float>(static_cast<T>(kPulseOrigin - j) * static_cast<T>(0.1));
         float u[4];
         u[0] = static_cast<float>(pi * x);
         for (int k = 1; k < 4; ++k)
@@ -120,9 +86,9 @@ TEST(PulseResponse, MatchesReferenceTable)
     };
     for (const Case& c : cases)
         EXPECT_NEAR(PulseResponse[c.j], c.value, SixDigitTolerance(c.value)) << "j = " << c.j;
-    EXPECT_EQ(PulseResponse[85], 1.0f);  // through the exact-zero rule, not by rounding
-    EXPECT_EQ(ArgMax(PulseResponse, 200), 100);
-    EXPECT_EQ(ArgMin(PulseResponse, 200), 128);
+    EXPECT_EQ(PulseResponse[kPulseOrigin], 1.0f);  // through the exact-zero rule, not by rounding
+    EXPECT_EQ(ArgMax(PulseResponse, kPulseLength), 100);
+    EXPECT_EQ(ArgMin(PulseResponse, kPulseLength), 128);
 }
 
 // At whole bit periods the response is the E2PR4 target 1, 3, 3, 1 and
@@ -130,7 +96,7 @@ TEST(PulseResponse, MatchesReferenceTable)
 TEST(PulseResponse, SamplesAtBitPeriodsAreTheTarget)
 {
     ComputePulseResponse();
-    for (int j = 5; j < 200; j += 10) {
+    for (int j = 5; j < kPulseLength; j += kSamplesPerBit) {
         const double target = j == 85 || j == 115 ? 1.0 : j == 95 || j == 105 ? 3.0 : 0.0;
         EXPECT_NEAR(PulseResponse[j], target, 1e-6) << "j = " << j;
     }
@@ -141,12 +107,12 @@ TEST(PulseResponse, SamplesAtBitPeriodsAreTheTarget)
 TEST(PulseResponse, EvaluatedInDoubleNotSingle)
 {
     ComputePulseResponse();
-    float wide[200], single[200];
+    float wide[kPulseLength], single[kPulseLength];
     PulseResponseIn<long double>(wide);
     PulseResponseIn<float>(single);
     EXPECT_EQ(std::memcmp(wide, PulseResponse, sizeof wide), 0);
     int differing = 0;
-    for (int j = 0; j < 200; ++j)
+    for (int j = 0; j < kPulseLength; ++j)
         differing += single[j] != PulseResponse[j];
     EXPECT_GT(differing, 100);
 }
@@ -181,14 +147,14 @@ TEST(NextRandom, StaysInFifteenBits)
     EXPECT_EQ(hi, 32767);
 }
 
-// Replays the 780 draws of a synthesis that started from `state` and checks
+// Replays the kBitCells draws of a synthesis that started from `state` and checks
 // the waveform against them: at each ideal sampling instant n = 10m + 5 the
 // signal is s[m-8] + 3 s[m-9] + 3 s[m-10] + s[m-11], s[c] being the sign of
 // the transition in cell c (0 if none). Returns the transition count and
 // collects the levels seen.
 struct Replay {
     int transitions = 0;
-    int sign[780] = {};
+    int sign[kBitCells] = {};
     uint32_t stateAfter = 0;
 };
 
@@ -196,7 +162,7 @@ Replay ReplaySynthesis(uint32_t state)
 {
     Replay r;
     int amplitude = -1;
-    for (int c = 0; c < 780; ++c) {
+    for (int c = 0; c < kBitCells; ++c) {
         state = LcgStep(state);
         if (((state >> 16) & 1) == 0) {
             amplitude = -amplitude;
@@ -210,13 +176,14 @@ Replay ReplaySynthesis(uint32_t state)
 
 void ExpectWaveformFollows(const Replay& r, std::set<int>* levels)
 {
-    auto s = [&](int c) { return c >= 0 && c < 780 ? r.sign[c] : 0; };
-    for (int m = 0; m < 800; ++m) {
+    auto s = [&](int c) { return c >= 0 && c < kBitCells ? r.sign[c] : 0; };
+    for (int m = 0; m < kWaveformLength / kSamplesPerBit; ++m) {
         const int level = s(m - 8) + 3 * s(m - 9) + 3 * s(m - 10) + s(m - 11);
-        ASSERT_NEAR(Waveform[10 * m + 5], level, 1e-6) << "n = " << 10 * m + 5;
+        ASSERT_NEAR(Waveform[kSamplesPerBit * m + 5], level, 1e-6)
+            << "n = " << kSamplesPerBit * m + 5;
         levels->insert(level);
     }
-    for (int n = 7990; n < 8000; ++n)
+    for (int n = kWaveformLength - kSamplesPerBit; n < kWaveformLength; ++n)
         EXPECT_EQ(Waveform[n], 0.0f) << "n = " << n;
     for (float v : Waveform)
         ASSERT_LT(std::fabs(v), 3.5f);
@@ -249,7 +216,7 @@ TEST_F(Synthesis, FirstAfterStartUp)
 TEST_F(Synthesis, SecondContinuesTheSequenceAndDiffers)
 {
     SynthesizeWaveform();
-    static float first[8000];
+    static float first[kWaveformLength];
     std::copy(std::begin(Waveform), std::end(Waveform), first);
     const Replay r = ReplaySynthesis(RandomState);
     SynthesizeWaveform();
@@ -265,11 +232,12 @@ TEST_F(Synthesis, SecondContinuesTheSequenceAndDiffers)
 
 TEST_F(Synthesis, NothingAllocates)
 {
-    const int before = g_allocations;
+    allocation_counter::Start();
     ComputePulseResponse();
     SynthesizeWaveform();
     (void)NextRandom();
-    EXPECT_EQ(g_allocations, before);
+    allocation_counter::Stop();
+    EXPECT_EQ(allocation_counter::Allocations(), 0);
 }
 
 }  // namespace

@@ -6,62 +6,49 @@
 // program has at entry and puts the previous state back afterwards.
 #include "main_window/channel_model.h"
 #include "main_window/eye_frame.h"
+#include "tests/support/tiny_layer.h"
 #include "ximage3/raster.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace {
+
+using raster_test::TinyLayer;
 
 constexpr uint32_t LcgStep(uint32_t s)
 {
     return s * 22695477u + 1u;
 }
 // Start-up discards one draw from the state 1.
-constexpr uint32_t StateAtEntry = LcgStep(1);
+constexpr uint32_t kStateAtEntry = LcgStep(1);
 
-constexpr int LayerWidth = 504, LayerHeight = 400;
-constexpr int PictureWidth = 500, PictureHeight = 400;
-constexpr int FadedBytes = PictureWidth * PictureHeight;
-constexpr int GuardBytes = 64;
-constexpr uint8_t GuardValue = 0xA5;
+// ResizeBmp makes a layer asked for 500 x 400 this size.
+constexpr int kLayerWidth = 504, kLayerHeight = 400;
+// The picture's size as int, for the int coordinates of these tests.
+constexpr int kWidth = static_cast<int>(kPictureWidth);
+constexpr int kHeight = static_cast<int>(kPictureHeight);
+constexpr int kFadedBytes = kWidth * kHeight;
+
+// Byte i of the layer counted from the start of its bottom row, as the fade
+// counts them.
+int Offset(int x, int y)
+{
+    return y * kLayerWidth + x;
+}
 
 // A layer laid out as the image component lays its layers out: one block,
-// bottom row first, rows back to back.
-class Layer {
-public:
-    explicit Layer(uint8_t fill) : FBlock(2 * GuardBytes + LayerWidth * LayerHeight, GuardValue)
-    {
-        for (int y = 0; y < LayerHeight; ++y) {
-            FRows[y] = Pixels() + y * LayerWidth;
-            for (int x = 0; x < LayerWidth; ++x)
-                FRows[y][x] = fill;
-        }
-    }
-
-    RowTable Rows() { return FRows.data(); }
-    uint8_t& At(int x, int y) { return FRows[y][x]; }
-    static int Offset(int x, int y) { return y * LayerWidth + x; }
-
-    bool GuardsIntact() const
-    {
-        for (int i = 0; i < GuardBytes; ++i)
-            if (FBlock[i] != GuardValue || FBlock[FBlock.size() - 1 - i] != GuardValue)
-                return false;
-        return true;
-    }
-
-private:
-    uint8_t* Pixels() { return FBlock.data() + GuardBytes; }
-
-    std::vector<uint8_t> FBlock;
-    std::array<uint8_t*, LayerHeight> FRows{};
-};
+// bottom row first, rows back to back, here with guard bytes around it.
+TinyLayer MakeLayer(uint32_t fill)
+{
+    return TinyLayer(kLayerWidth, kLayerHeight, {.background = static_cast<uint8_t>(fill)});
+}
 
 // The first waveform the program synthesises after start-up; the previous
 // generator state comes back at the end of the test.
@@ -70,7 +57,7 @@ protected:
     void SetUp() override
     {
         FSavedState = RandomState;
-        RandomState = StateAtEntry;
+        RandomState = kStateAtEntry;
         ComputePulseResponse();
         SynthesizeWaveform();
     }
@@ -82,8 +69,7 @@ private:
 
 bool OnOutline(int x, int y)
 {
-    return x < PictureWidth
-        && (x == 0 || x == PictureWidth - 1 || y == 0 || y == PictureHeight - 1);
+    return x < kWidth && (x == 0 || x == kWidth - 1 || y == 0 || y == kHeight - 1);
 }
 
 // Plus-shaped markers at columns 125 and 375, rows 100, 140, ..., 300: a
@@ -136,8 +122,8 @@ TEST(SampleRow, TruncatesTowardZeroInDoublePrecision)
 // and rounding in single precision would move many of them.
 TEST_F(FirstWaveform, ReadableSamplesMapInsideThePictureAndNeedDoublePrecision)
 {
-    int lowest = PictureHeight, highest = -1, singlePrecisionMoves = 0;
-    for (int i = 200; i <= 7210; ++i) {
+    int lowest = kHeight, highest = -1, singlePrecisionMoves = 0;
+    for (int i = kFirstTraceStart; i <= kLastTraceSample; ++i) {
         const int row = SampleRow(Waveform[i]);
         lowest = std::min(lowest, row);
         highest = std::max(highest, row);
@@ -154,40 +140,40 @@ TEST_F(FirstWaveform, ReadableSamplesMapInsideThePictureAndNeedDoublePrecision)
 // column still lies on the end rows.
 TEST_F(FirstWaveform, FirstTraceOfTheFirstFrameFollowsTheWaveform)
 {
-    constexpr int Rows[21] = {268, 273, 276, 279, 280, 280, 278, 274, 269, 263, 255, 245, 235, 224,
-        212, 200, 187, 175, 163, 153, 143};
+    constexpr int kRows[kTraceSamples + 1] = {268, 273, 276, 279, 280, 280, 278, 274, 269, 263, 255,
+        245, 235, 224, 212, 200, 187, 175, 163, 153, 143};
     const uint32_t stateBefore = RandomState;
-    Layer layer(0);
+    TinyLayer layer = MakeLayer(kBackgroundIndex);
     DrawEyeFrame(layer.Rows());
 
     uint32_t expectedState = stateBefore;
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < kTracesPerFrame; ++i)
         expectedState = LcgStep(expectedState);
     EXPECT_EQ(RandomState, expectedState) << "one draw per trace";
 
-    for (int q = 1; q < 20; ++q)
-        EXPECT_EQ(layer.At(25 * q, Rows[q]), 127) << "x = " << 25 * q;
-    EXPECT_EQ(layer.At(1, Rows[0]), 127);
-    EXPECT_EQ(layer.At(498, Rows[20]), 127);
-    EXPECT_EQ(layer.At(0, Rows[0]), 10);
-    EXPECT_EQ(layer.At(499, Rows[20]), 10);
-    EXPECT_TRUE(layer.GuardsIntact());
+    for (int q = 1; q < kTraceSamples; ++q)
+        EXPECT_EQ(layer.At(25 * q, kRows[q]), 127) << "x = " << 25 * q;
+    EXPECT_EQ(layer.At(1, kRows[0]), 127);
+    EXPECT_EQ(layer.At(498, kRows[kTraceSamples]), 127);
+    EXPECT_EQ(layer.At(0, kRows[0]), 10);
+    EXPECT_EQ(layer.At(499, kRows[kTraceSamples]), 10);
+    EXPECT_EQ(layer.GuardMismatches(), "");
 }
 
-// Over a picture full of trace ink, the outline and the markers are drawn
-// exactly and on top; the columns beyond the picture are not touched. One
+// Over a picture full of old trace ink, the outline and the markers are
+// drawn exactly; the columns beyond the picture are not touched. One
 // fade takes them to 9 and 1 within the faded run (the first 200,000 bytes),
 // and the next frame draws them back.
-TEST_F(FirstWaveform, OutlineAndMarkersLieOnTopAndAreRedrawnAfterTheFade)
+TEST_F(FirstWaveform, OutlineAndMarkersCoverOldInkAndAreRedrawnAfterTheFade)
 {
-    constexpr uint8_t Beyond = 0x33;
-    Layer layer(127);
-    for (int y = 0; y < LayerHeight; ++y)
-        for (int x = PictureWidth; x < LayerWidth; ++x)
-            layer.At(x, y) = Beyond;
+    constexpr uint8_t kBeyond = 0x33;
+    TinyLayer layer = MakeLayer(kTraceIndex);
+    for (int y = 0; y < kLayerHeight; ++y)
+        for (int x = kWidth; x < kLayerWidth; ++x)
+            layer.At(x, y) = kBeyond;
     auto drawn = [](int x, int y) -> uint8_t {
-        if (x >= PictureWidth)
-            return Beyond;
+        if (x >= kWidth)
+            return kBeyond;
         if (OnOutline(x, y))
             return 10;
         return OnMarker(x, y) ? 2 : 127;
@@ -195,26 +181,65 @@ TEST_F(FirstWaveform, OutlineAndMarkersLieOnTopAndAreRedrawnAfterTheFade)
 
     DrawEyeFrame(layer.Rows());
     int wrong = 0;
-    for (int y = 0; y < LayerHeight; ++y)
-        for (int x = 0; x < LayerWidth; ++x)
+    for (int y = 0; y < kLayerHeight; ++y)
+        for (int x = 0; x < kLayerWidth; ++x)
             wrong += layer.At(x, y) != drawn(x, y);
     EXPECT_EQ(wrong, 0) << "after the first frame";
 
-    FadeBuffer(layer.Rows(), PictureHeight, PictureWidth);
+    FadeBuffer(layer.Rows(), kHeight, kWidth);
     wrong = 0;
-    for (int y = 0; y < LayerHeight; ++y)
-        for (int x = 0; x < LayerWidth; ++x)
-            wrong += layer.At(x, y) != drawn(x, y) - (Layer::Offset(x, y) < FadedBytes ? 1 : 0);
+    for (int y = 0; y < kLayerHeight; ++y)
+        for (int x = 0; x < kLayerWidth; ++x)
+            wrong += layer.At(x, y) != drawn(x, y) - (Offset(x, y) < kFadedBytes ? 1 : 0);
     EXPECT_EQ(wrong, 0) << "after the fade";
 
     DrawEyeFrame(layer.Rows());
     wrong = 0;
-    for (int y = 0; y < LayerHeight; ++y)
-        for (int x = 0; x < PictureWidth; ++x)
+    for (int y = 0; y < kLayerHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
             if (OnOutline(x, y) || OnMarker(x, y))
                 wrong += layer.At(x, y) != drawn(x, y);
     EXPECT_EQ(wrong, 0) << "after the next frame";
-    EXPECT_TRUE(layer.GuardsIntact());
+    EXPECT_EQ(layer.GuardMismatches(), "");
+}
+
+// Traces that run along a marker row: a flat waveform at a threshold puts
+// every trace on that row, through both markers' horizontal strokes and
+// across the outline at column 0. Drawn after the traces, the markers and
+// the outline keep their own indexes where a trace crosses them.
+TEST_F(FirstWaveform, MarkersAndOutlineWinOverTracesThatRunAlongThem)
+{
+    struct Case {
+        float level;
+        int row;
+    };
+    const Case cases[]
+        = {{2.5f, 300}, {1.5f, 260}, {0.5f, 220}, {-0.5f, 180}, {-1.5f, 140}, {-2.5f, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level);
+        std::fill(std::begin(Waveform), std::end(Waveform), c.level);
+        TinyLayer layer = MakeLayer(kBackgroundIndex);
+        DrawEyeFrame(layer.Rows());
+
+        auto expected = [&c](int x, int y) -> uint32_t {
+            if (x >= kWidth)
+                return kBackgroundIndex;
+            if (OnOutline(x, y))
+                return kFrameIndex;
+            if (OnMarker(x, y))
+                return kMarkerIndex;
+            return y == c.row ? kTraceIndex : kBackgroundIndex;
+        };
+        int wrong = 0, markerPixelsOnTheTrace = 0;
+        for (int y = 0; y < kLayerHeight; ++y)
+            for (int x = 0; x < kLayerWidth; ++x) {
+                wrong += layer.At(x, y) != expected(x, y);
+                markerPixelsOnTheTrace += y == c.row && OnMarker(x, y);
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(markerPixelsOnTheTrace, 2 * 20) << "both horizontal strokes lie on the trace";
+        EXPECT_EQ(layer.GuardMismatches(), "");
+    }
 }
 
 // Trace ink that nothing redraws dims one step per fade: 96 after 31 fades,
@@ -222,25 +247,25 @@ TEST_F(FirstWaveform, OutlineAndMarkersLieOnTopAndAreRedrawnAfterTheFade)
 // keeps its colour.
 TEST_F(FirstWaveform, TraceInkFadesOutOverThirtyTwoFades)
 {
-    Layer layer(0);
+    TinyLayer layer = MakeLayer(kBackgroundIndex);
     DrawEyeFrame(layer.Rows());
     std::vector<int> ink;
-    for (int i = 0; i < FadedBytes; ++i)
-        if (layer.Rows()[0][i] == 127)
+    for (int i = 0; i < kFadedBytes; ++i)
+        if (layer.At(static_cast<std::size_t>(i)) == 127)
             ink.push_back(i);
-    ASSERT_GT(ink.size(), 15u * 300u) << "15 traces of about 500 pixels";
+    ASSERT_GT(ink.size(), kTracesPerFrame * 300u) << "15 traces of about 500 pixels";
 
     for (int fade = 1; fade <= 32; ++fade) {
-        FadeBuffer(layer.Rows(), PictureHeight, PictureWidth);
+        FadeBuffer(layer.Rows(), kHeight, kWidth);
         const int expected = fade < 32 ? 127 - fade : 0;
         int wrong = 0;
         for (int i : ink)
-            wrong += layer.Rows()[0][i] != expected;
+            wrong += layer.At(static_cast<std::size_t>(i)) != expected;
         ASSERT_EQ(wrong, 0) << "after " << fade << " fades";
     }
-    for (int x = 0; x < PictureWidth; ++x)
-        ASSERT_EQ(layer.At(x, PictureHeight - 1), 10) << "x = " << x;
-    EXPECT_TRUE(layer.GuardsIntact());
+    for (int x = 0; x < kWidth; ++x)
+        ASSERT_EQ(layer.At(x, kHeight - 1), 10) << "x = " << x;
+    EXPECT_EQ(layer.GuardMismatches(), "");
 }
 
 }  // namespace

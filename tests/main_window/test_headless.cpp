@@ -101,7 +101,7 @@ std::vector<uint8_t> ModelPicture(int frames, std::optional<double> snrDb)
         rows[size_t(y)] = layer.data() + size_t(y) * LayerWidth;
     for (int frame = 1; frame <= frames; ++frame) {
         if (frame > 1)
-            FadeBuffer(rows.data(), PictureHeight, PictureWidth);
+            FadeBuffer(rows.data(), kPictureHeight, kPictureWidth);
         DrawEyeFrame(rows.data());
     }
     return layer;

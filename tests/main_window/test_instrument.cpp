@@ -197,7 +197,7 @@ TEST_F(PictureMenu, ChoicesFromTheCommandLineNotOfferedAreAddedChecked)
 TEST_F(PictureMenu, ClearBlanksTheLayerAndThePicture)
 {
     ASSERT_GT(Animate(30), 0);
-    ASSERT_GT(std::count(Layer(), Layer() + 504 * 400, TraceIndex - 1), 0);
+    ASSERT_GT(std::count(Layer(), Layer() + 504 * 400, kTraceIndex - 1), 0);
     Choose({Qt::Key_C});
     const std::vector<uint8_t> layer = LayerBytes();
     EXPECT_EQ(std::count(layer.begin(), layer.end(), 0), 504 * 400);
@@ -233,9 +233,9 @@ TEST_F(PictureMenu, SavePictureWritesThePictureAsShown)
     EXPECT_EQ(differ, 0);
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ(saved.color(i), palette[i]) << "palette entry " << i;
-    EXPECT_EQ(saved.pixelIndex(0, 200), int(FrameIndex)) << "the outline";
-    EXPECT_EQ(saved.pixelIndex(125, 399 - 300), int(MarkerIndex)) << "a marker";
-    EXPECT_GT(std::count(Layer(), Layer() + 504 * 400, TraceIndex - 1), 0) << "traces";
+    EXPECT_EQ(saved.pixelIndex(0, 200), int(kFrameIndex)) << "the outline";
+    EXPECT_EQ(saved.pixelIndex(125, 399 - 300), int(kMarkerIndex)) << "a marker";
+    EXPECT_GT(std::count(Layer(), Layer() + 504 * 400, kTraceIndex - 1), 0) << "traces";
 
     // The next frame, drawn on the layer as saved and as it was before.
     const std::vector<uint8_t> afterSave = LayerBytes();
@@ -293,7 +293,7 @@ TEST_F(PictureMenu, TheFrameRateCapPacesTheSameFramesAndStopStillActsAtOnce)
     SynthesizeWaveform();
     for (long f = 0; f < frames; ++f) {
         DrawEyeFrame(form->xmg->FRowTables[0]);
-        FadeBuffer(form->xmg->FRowTables[0], PictureHeight, PictureWidth);
+        FadeBuffer(form->xmg->FRowTables[0], kPictureHeight, kPictureWidth);
     }
     EXPECT_TRUE(LayerBytes() == capped);
 

@@ -1,4 +1,4 @@
-// The main window as the application creates it: its stored layout, and
+// The main window as the application creates it: the window it shows, and
 // the state FormCreate leaves behind (palette, layers, picture, pulse
 // response, dialog option), plus the bindings of its events.
 #include "main_window/channel_model.h"
@@ -8,13 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
-constexpr QRgb Black = 0xFF000000;
+constexpr QRgb kBlack = 0xFF000000;
 
 // The entry table the eye diagram needs; everything not listed is black.
 std::array<PALETTEENTRY, 256> EyePalette()
@@ -33,7 +39,7 @@ protected:
     // recorded before it runs.
     static void SetUpTestSuite()
     {
-        pulseBefore = PulseResponse[85];
+        pulseBefore = PulseResponse[kPulseOrigin];
         dialogOptionBefore = DialogsStartInCurrentDirectory();
         Application.CreateForm(Form1);
     }
@@ -43,52 +49,73 @@ protected:
 };
 }  // namespace
 
-TEST_F(MainFormStartUp, WindowFollowsItsStoredLayout)
+// The window as it comes up on the screen, read from the built widgets
+// rather than from the layout: what lies at each client point, what the
+// buttons say, and how the window sits on the desktop.
+TEST_F(MainFormStartUp, ShownWindowPlacesItsControlsAsLaidOut)
 {
     ASSERT_NE(Form1, nullptr);
     EXPECT_EQ(Application.MainForm(), Form1);
-    EXPECT_EQ(Form1->Name, "Form1");
-    EXPECT_EQ(Form1->Caption(), "Eye Diagram for E2PR4");
-    EXPECT_EQ(Form1->ClientWidth(), 614);
-    EXPECT_EQ(Form1->ClientHeight(), 469);
-    EXPECT_EQ(Form1->BorderStyle(), bsSingle);
-    EXPECT_EQ(Form1->BorderIcons(), TBorderIcons(biSystemMenu | biMinimize));
-    EXPECT_EQ(Form1->Widget()->minimumSize(), Form1->Widget()->maximumSize()) << "fixed size";
-    EXPECT_FALSE(Form1->Widget()->windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(Form1->Position(), poDesktopCenter);
-    EXPECT_EQ(Form1->Color(), clBtnFace);
-    EXPECT_EQ(Form1->Font.Name(), "MS Sans Serif");
-    EXPECT_EQ(Form1->Font.Height(), -11);
-    EXPECT_EQ(Form1->Font.Charset(), DEFAULT_CHARSET);
-    EXPECT_EQ(Form1->Font.Style(), 0u);
-    EXPECT_EQ(Form1->Font.Color, clWindowText);
+    QWidget* window = Form1->Widget();
+    QWidget* run = Form1->Button1->Widget();
+    QWidget* stop = Form1->Button2->Widget();
+    Form1->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 
-    struct Expected {
-        TButton* button;
+    EXPECT_EQ(window->windowTitle(), "Eye Diagram for E2PR4");
+    EXPECT_EQ(window->size(), QSize(614, 469));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "fixed size";
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    // Centred on the desktop, not at the stored 192, 106: the gaps on
+    // either side differ by no more than the window frame's own borders.
+    const QRect frame = window->frameGeometry();
+    const QRect desktop = window->screen()->availableGeometry();
+    const int slack = frame.width() - window->width() + frame.height() - window->height();
+    EXPECT_LE(std::abs((frame.left() - desktop.left()) - (desktop.right() - frame.right())), slack);
+    EXPECT_LE(std::abs((frame.top() - desktop.top()) - (desktop.bottom() - frame.bottom())), slack);
+
+    // Each control fills its rectangle exactly: its corners hit it, the
+    // points just outside them do not.
+    struct Placed {
         const char* name;
-        const char* caption;
-        int left, top, tabOrder;
+        QWidget* widget;
+        QRect rect;
     };
-    for (const Expected& e : {Expected{Form1->Button1, "Button1", "&Run", 168, 432, 0},
-             Expected{Form1->Button2, "Button2", "&Stop", 360, 432, 1}}) {
-        SCOPED_TRACE(e.name);
-        ASSERT_NE(e.button, nullptr);
-        EXPECT_EQ(e.button->Name, e.name);
-        EXPECT_EQ(e.button->Owner(), Form1);
-        EXPECT_EQ(e.button->Parent(), Form1);
-        EXPECT_EQ(e.button->Caption(), e.caption);
-        EXPECT_EQ(e.button->Left(), e.left);
-        EXPECT_EQ(e.button->Top(), e.top);
-        EXPECT_EQ(e.button->Width(), 75);
-        EXPECT_EQ(e.button->Height(), 25);
-        EXPECT_EQ(e.button->TabOrder(), e.tabOrder);
+    const Placed placed[] = {{"xmg", Form1->xmg->Widget(), QRect(50, 20, 500, 400)},
+        {"Button1", run, QRect(168, 432, 75, 25)}, {"Button2", stop, QRect(360, 432, 75, 25)}};
+    for (const Placed& p : placed) {
+        SCOPED_TRACE(p.name);
+        const QRect r = p.rect;
+        for (QPoint in : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+            EXPECT_EQ(window->childAt(in), p.widget) << in.x() << ", " << in.y();
+        for (QPoint out : {r.topLeft() - QPoint(1, 0), r.topLeft() - QPoint(0, 1),
+                 r.bottomRight() + QPoint(1, 0), r.bottomRight() + QPoint(0, 1)})
+            EXPECT_NE(window->childAt(out), p.widget) << out.x() << ", " << out.y();
     }
-    EXPECT_EQ(Form1->Button1->Widget()->nextInFocusChain(), Form1->Button2->Widget())
-        << "Tab: Run, then Stop";
-    ASSERT_NE(Form1->xmg, nullptr);
-    EXPECT_EQ(Form1->xmg->Name, "xmg");
-    EXPECT_EQ(Form1->xmg->Owner(), Form1);
-    EXPECT_EQ(Form1->xmg->Parent(), Form1);
+    int shownChildren = 0;
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        shownChildren += child->isVisible();
+    EXPECT_EQ(shownChildren, 3);
+
+    // The picture shows black in its place, the client area around it in
+    // the window's colour; the buttons' text and font come from the layout.
+    const QImage shot = window->grab().toImage();
+    const QRgb face = ToQColor(clBtnFace).rgb();
+    EXPECT_EQ(shot.pixel(50, 20), kBlack);
+    EXPECT_EQ(shot.pixel(549, 419), kBlack);
+    EXPECT_EQ(shot.pixel(49, 20), face);
+    EXPECT_EQ(shot.pixel(550, 419), face);
+    EXPECT_EQ(shot.pixel(600, 5), face);
+    EXPECT_EQ(static_cast<QPushButton*>(run)->text(), "&Run");
+    EXPECT_EQ(static_cast<QPushButton*>(stop)->text(), "&Stop");
+    for (QWidget* w : {window, run, stop}) {
+        EXPECT_EQ(w->font().family(), "MS Sans Serif");
+        EXPECT_EQ(w->font().pixelSize(), 11);
+    }
+    window->hide();
 }
 
 TEST_F(MainFormStartUp, EntryTableHoldsTheEyeDiagramColoursAndLayersZeroAndOneShowThem)
@@ -101,7 +128,7 @@ TEST_F(MainFormStartUp, EntryTableHoldsTheEyeDiagramColoursAndLayersZeroAndOneSh
         const QRgb colour = qRgb(expected[i].peRed, expected[i].peGreen, expected[i].peBlue);
         EXPECT_EQ(PaletteColours(xmg.FBitmaps[0]->Palette())[i], colour);
         EXPECT_EQ(PaletteColours(xmg.FBitmaps[1]->Palette())[i], colour);
-        EXPECT_EQ(PaletteColours(xmg.FBitmaps[2]->Palette())[i], Black)
+        EXPECT_EQ(PaletteColours(xmg.FBitmaps[2]->Palette())[i], kBlack)
             << "layer 2 keeps its first palette";
     }
 }
@@ -135,17 +162,39 @@ TEST_F(MainFormStartUp, PictureIsABlack500By400ImageAtClient50_20)
     int notBlack = 0;
     for (int y = 0; y < 400; ++y)
         for (int x = 0; x < 500; ++x)
-            notBlack += picture.pixel(x, y) != Black;
+            notBlack += picture.pixel(x, y) != kBlack;
     EXPECT_EQ(notBlack, 0);
 }
 
 TEST_F(MainFormStartUp, PulseResponsePaletteFileAndDialogOptionAreSet)
 {
     EXPECT_EQ(pulseBefore, 0.0f);
-    EXPECT_EQ(PulseResponse[85], 1.0f);
+    EXPECT_EQ(PulseResponse[kPulseOrigin], 1.0f);
     EXPECT_EQ(Form1->xmg->FPaletteFile, "oscfade1.pal");
     EXPECT_FALSE(dialogOptionBefore);
     EXPECT_TRUE(DialogsStartInCurrentDirectory());
+}
+
+// The focus starts on Run, first in the tab order, when a window is first
+// shown; Tab goes to Stop and back, passing over the picture, and Shift+Tab
+// goes the other way. A window of its own, so that this is its first showing.
+TEST(MainFormFocus, StartsOnRunAndTabCyclesTheTwoButtons)
+{
+    TForm1 form(nullptr);
+    form.AfterConstruction();
+    QWidget* window = form.Widget();
+    QWidget* run = form.Button1->Widget();
+    QWidget* stop = form.Button2->Widget();
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_EQ(QApplication::focusWidget(), run);
+    for (const auto& [modifier, next] : {std::pair{Qt::NoModifier, stop}, {Qt::NoModifier, run},
+             {Qt::ShiftModifier, stop}, {Qt::ShiftModifier, run}}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifier);
+        EXPECT_EQ(QApplication::focusWidget(), next)
+            << (modifier == Qt::ShiftModifier ? "Shift+Tab" : "Tab");
+    }
+    window->hide();
 }
 
 // A second window of its own, so that running the animation leaves the

@@ -156,14 +156,14 @@ public:
             if (FBlock[i] != Guard || FBlock[FBlock.size() - 1 - i] != Guard)
                 return false;
         for (uint8_t* row : FRows)
-            for (int x = int(PictureWidth); x < Width; ++x)
+            for (int x = int(kPictureWidth); x < Width; ++x)
                 if (row[x] != 0)
                     return false;
         return true;
     }
     bool RowHasTrace(int y) const
     {
-        return std::count(FRows[size_t(y)], FRows[size_t(y)] + PictureWidth, TraceIndex) > 0;
+        return std::count(FRows[size_t(y)], FRows[size_t(y)] + kPictureWidth, kTraceIndex) > 0;
     }
 
 private:

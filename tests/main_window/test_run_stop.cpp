@@ -7,9 +7,11 @@
 // frame 15, so the draws between two generator states tell how many
 // syntheses and frames ran in between, and in which mix.
 #include "main_window/channel_model.h"
+#include "main_window/eye_frame.h"
 #include "main_window/main_form.h"
 #include "platform/application.h"
 #include "platform/exception.h"
+#include "tests/support/allocation_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,6 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,79 +28,13 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 #include <vector>
 
-// ---------------------------------------------------------------------------
-// Allocation counting on the GUI thread. Without a sanitizer malloc itself is
-// counted, so Qt's own containers are seen too; a sanitizer owns malloc, and
-// then only operator new is counted.
-namespace {
-bool g_countAllocations = false;
-long g_allocations = 0;
-pthread_t g_countingThread;
-
-void CountAllocation()
-{
-    if (g_countAllocations && pthread_equal(pthread_self(), g_countingThread))
-        ++g_allocations;
-}
-}  // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-void* operator new(std::size_t n)
-{
-    CountAllocation();
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-// The sanitizer's own nothrow new must not meet the free() above.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    CountAllocation();
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-#else
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* malloc(size_t n)
-{
-    CountAllocation();
-    return __libc_malloc(n);
-}
-void* calloc(size_t count, size_t n)
-{
-    CountAllocation();
-    return __libc_calloc(count, n);
-}
-void* realloc(void* p, size_t n)
-{
-    CountAllocation();
-    return __libc_realloc(p, n);
-}
-}
-#endif
-
 namespace {
 
-constexpr int SynthesisDraws = 780;
-constexpr int FrameDraws = 15;
-constexpr int RunDuringAnimationDraws = SynthesisDraws + FrameDraws;
+constexpr int kSynthesisDraws = kBitCells;
+constexpr int kFrameDraws = kTracesPerFrame;
+constexpr int kRunDuringAnimationDraws = kSynthesisDraws + kFrameDraws;
 
 // Generator steps from one state to another; -1 when more than 20 million
 // steps lie between them.
@@ -194,8 +129,8 @@ TEST_F(RunStop, StopWhileIdleOnlyMovesTheFocusAndRunThenAnimates)
     QTimer::singleShot(30, [&] { ClickNow(form->Button2); });
     ClickNow(form->Button1);
     const long draws = DrawsSince(before);
-    EXPECT_GT(draws, SynthesisDraws + FrameDraws) << "more than one frame";
-    EXPECT_EQ((draws - SynthesisDraws) % FrameDraws, 0);
+    EXPECT_GT(draws, kSynthesisDraws + kFrameDraws) << "more than one frame";
+    EXPECT_EQ((draws - kSynthesisDraws) % kFrameDraws, 0);
     EXPECT_TRUE(stopFocusedWhileAnimating);
     EXPECT_TRUE(form->Button1->Focused());
 }
@@ -214,9 +149,9 @@ TEST_F(RunStop, StopDuringTheAnimationEndsTheLoopAtTheFrameBoundary)
     ClickNow(form->Button1);
 
     EXPECT_EQ(RandomState, atStop) << "no frame after the Stop";
-    const long frameDraws = DrawsSince(before) - SynthesisDraws;
-    EXPECT_GE(frameDraws, 2 * FrameDraws);
-    EXPECT_EQ(frameDraws % FrameDraws, 0) << "whole frames only";
+    const long frameDraws = DrawsSince(before) - kSynthesisDraws;
+    EXPECT_GE(frameDraws, 2 * kFrameDraws);
+    EXPECT_EQ(frameDraws % kFrameDraws, 0) << "whole frames only";
     EXPECT_EQ(form->xmg->Picture().pixel(0, 399), qRgb(0, 255, 0)) << "outline shown at 10";
     EXPECT_EQ(form->xmg->FRowTables[0][0][0], 9) << "and faded after the display";
 }
@@ -227,7 +162,7 @@ TEST_F(RunStop, StopDuringTheAnimationEndsTheLoopAtTheFrameBoundary)
 // per click would. The Stop behind them ends everything.
 TEST_F(RunStop, RunClicksDuringTheAnimationKeepTheStackFlatAndTheNestedDrawOrder)
 {
-    constexpr int Clicks = 2000;
+    constexpr int kClicks = 2000;
     uint32_t atFirstPass = 0;
     std::vector<uintptr_t> depths;
     auto probe = [&depths] {
@@ -235,7 +170,7 @@ TEST_F(RunStop, RunClicksDuringTheAnimationKeepTheStackFlatAndTheNestedDrawOrder
         depths.push_back(reinterpret_cast<uintptr_t>(&here));
     };
     Later([&] { atFirstPass = RandomState; });
-    for (int i = 0; i < Clicks; ++i) {
+    for (int i = 0; i < kClicks; ++i) {
         PostClick(form->Button1);
         if (i % 100 == 99)
             Later(probe);
@@ -243,8 +178,8 @@ TEST_F(RunStop, RunClicksDuringTheAnimationKeepTheStackFlatAndTheNestedDrawOrder
     PostClick(form->Button2);
     ClickNow(form->Button1);
 
-    EXPECT_EQ(DrawsSince(atFirstPass), long{Clicks} * RunDuringAnimationDraws);
-    ASSERT_EQ(depths.size(), size_t{Clicks / 100});
+    EXPECT_EQ(DrawsSince(atFirstPass), long{kClicks} * kRunDuringAnimationDraws);
+    ASSERT_EQ(depths.size(), size_t{kClicks / 100});
     const auto [low, high] = std::minmax_element(depths.begin(), depths.end());
     EXPECT_LT(*high - *low, 1024u) << "stack grew by " << *high - *low << " bytes";
     EXPECT_EQ(StopFlag, 1);
@@ -260,7 +195,7 @@ TEST_F(RunStop, StopAndRunInOneDispatchDecideByTheirOrder)
     PostClick(form->Button1);
     PostClick(form->Button2);
     ClickNow(form->Button1);
-    EXPECT_EQ(DrawsSince(atPass), RunDuringAnimationDraws) << "Run, Stop";
+    EXPECT_EQ(DrawsSince(atPass), kRunDuringAnimationDraws) << "Run, Stop";
 
     uint32_t atStop = 0;
     Later([&] {
@@ -274,7 +209,7 @@ TEST_F(RunStop, StopAndRunInOneDispatchDecideByTheirOrder)
     PostClick(form->Button1);
     ClickNow(form->Button1);
     EXPECT_EQ(RandomState, atStop);
-    const long laterFrames = (DrawsSince(atPass) - RunDuringAnimationDraws) / FrameDraws;
+    const long laterFrames = (DrawsSince(atPass) - kRunDuringAnimationDraws) / kFrameDraws;
     EXPECT_GE(laterFrames, 1) << "Stop, Run: the loop went on";
 }
 
@@ -308,7 +243,7 @@ TEST(RunStopProgram, ClosingTheMainWindowDuringTheAnimationEndsTheProgram)
             QTimer::singleShot(0, [] { ClickNow(Form1->Button1); });
             QTimer::singleShot(100, [] { Form1->Close(); });
             Application.Run();
-            std::exit(DrawsSince(before) > SynthesisDraws ? 0 : 3);
+            std::exit(DrawsSince(before) > kSynthesisDraws ? 0 : 3);
         },
         testing::ExitedWithCode(0), "");
 }
@@ -333,7 +268,7 @@ TEST_F(RunStop, ExceptionInTheLoopLeavesTheHandlerAndTheNextRunStartsAfresh)
     PostClick(form->Button2);
     form->Button1Click(form->Button1);
     EXPECT_EQ(StopFlag, 1) << "the Stop was dispatched by a loop";
-    EXPECT_EQ(DrawsSince(before), RunDuringAnimationDraws);
+    EXPECT_EQ(DrawsSince(before), kRunDuringAnimationDraws);
 }
 
 // Frames drawn, shown and faded, and the event processing between them,
@@ -343,26 +278,24 @@ TEST_F(RunStop, TheFrameLoopAllocatesNothing)
 {
     form->Widget()->hide();
     Application.ProcessMessages();
-    g_countingThread = pthread_self();
     uint32_t atStart = 0, atEnd = 0;
     Later([&] {
         atStart = RandomState;
-        g_allocations = 0;
-        g_countAllocations = true;
+        allocation_counter::Start();  // on the GUI thread, where the loop runs
     });
     QTimer stop;
     stop.setSingleShot(true);
     QObject::connect(&stop, &QTimer::timeout, [&] {
-        g_countAllocations = false;
+        allocation_counter::Stop();
         atEnd = RandomState;
         form->Button2Click(form->Button2);
     });
     stop.start(50);
     form->Button1Click(form->Button1);
-    g_countAllocations = false;
+    allocation_counter::Stop();
 
-    EXPECT_GE(DrawsBetween(atStart, atEnd) / FrameDraws, 10) << "frames counted";
-    EXPECT_EQ(g_allocations, 0);
+    EXPECT_GE(DrawsBetween(atStart, atEnd) / kFrameDraws, 10) << "frames counted";
+    EXPECT_EQ(allocation_counter::Allocations(), 0);
 }
 
 // The axis, its ticks and labels on the window's own surface, left of the

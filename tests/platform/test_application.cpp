@@ -35,7 +35,7 @@ public:
 };
 TMainForm* TMainForm::Instance = nullptr;
 
-const TFormLayout<TMainForm> MainLayout = {
+const TFormLayout<TMainForm> kMainLayout = {
     .Name = "MainForm",
     .Left = 0,
     .Top = 0,
@@ -57,7 +57,7 @@ const TFormLayout<TMainForm> MainLayout = {
 
 TMainForm::TMainForm(TComponent* owner) : TForm(owner)
 {
-    LoadLayout(*this, MainLayout);
+    LoadLayout(*this, kMainLayout);
 }
 
 // Accepts every message box that appears and remembers its text.

@@ -79,7 +79,7 @@ TEST(Handles, BitmapOwnsItsPaletteAndReleasesTheOneItReplaces)
     EXPECT_EQ(LivePaletteCount(), before) << "the last palette goes with the bitmap";
 }
 
-TEST(Handles, FontOwnsItsHandleAcrossChangesAndAdoption)
+TEST(Handles, FontMakesItsHandleWhenAskedAndOwnsIt)
 {
     const int before = LiveFontCount();
     {
@@ -87,10 +87,14 @@ TEST(Handles, FontOwnsItsHandleAcrossChangesAndAdoption)
         font.SetName("Sans");
         font.SetHeight(-20);
         font.SetStyle(fsBold | fsItalic);
-        EXPECT_EQ(LiveFontCount(), before + 1);
+        EXPECT_EQ(LiveFontCount(), before) << "a description alone makes no handle";
+        EXPECT_EQ(font.Height(), -20);
 
+        const HFONT handle = font.Handle();
+        EXPECT_EQ(LiveFontCount(), before + 1);
+        EXPECT_EQ(font.Handle(), handle) << "kept while the font stays as it is";
         LOGFONT lf{};
-        ASSERT_EQ(GetObject(font.Handle(), sizeof lf, &lf), int(sizeof lf));
+        ASSERT_EQ(GetObject(handle, sizeof lf, &lf), int(sizeof lf));
         EXPECT_EQ(lf.lfHeight, -20);
         EXPECT_EQ(lf.lfWeight, FW_BOLD);
         EXPECT_EQ(lf.lfItalic, 1);
@@ -99,7 +103,14 @@ TEST(Handles, FontOwnsItsHandleAcrossChangesAndAdoption)
         lf.lfEscapement = 900;
         font.SetHandle(CreateFontIndirect(&lf));
         EXPECT_EQ(LiveFontCount(), before + 1) << "the previous handle was released";
-        EXPECT_EQ(font.Escapement(), 900);
+        EXPECT_EQ(font.Escapement(), 900) << "an adopted handle's description is the font's";
+
+        font.SetHeight(-12);
+        EXPECT_EQ(LiveFontCount(), before) << "a change releases the handle";
+        ASSERT_EQ(GetObject(font.Handle(), sizeof lf, &lf), int(sizeof lf));
+        EXPECT_EQ(lf.lfHeight, -12);
+        EXPECT_EQ(lf.lfEscapement, 900);
+        EXPECT_STREQ(lf.lfFaceName, "Sans");
     }
     EXPECT_EQ(LiveFontCount(), before);
 }

@@ -10,13 +10,13 @@
 #include <QRect>
 
 namespace {
-constexpr QRgb White = 0xFFFFFFFF;
-constexpr QRgb Black = 0xFF000000;
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kBlack = 0xFF000000;
 
 struct Picture {
     explicit Picture(int width = 40, int height = 30) : image(width, height, QImage::Format_RGB32)
     {
-        image.fill(White);
+        image.fill(kWhite);
     }
     // Pixels that are not white.
     QRect InkBounds() const
@@ -24,7 +24,7 @@ struct Picture {
         QRect bounds;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                if (image.pixel(x, y) != White)
+                if (image.pixel(x, y) != kWhite)
                     bounds |= QRect(x, y, 1, 1);
         return bounds;
     }
@@ -33,7 +33,7 @@ struct Picture {
         int count = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                count += image.pixel(x, y) != White;
+                count += image.pixel(x, y) != kWhite;
         return count;
     }
     QImage image;
@@ -68,8 +68,8 @@ TEST(Canvas, LineToExcludesItsEndPointAndMovesThePen)
         canvas.MoveTo(c.from.x(), c.from.y());
         canvas.LineTo(c.to.x(), c.to.y());
         EXPECT_EQ(picture.InkCount(), c.pixels) << c.from.x() << "," << c.from.y();
-        EXPECT_EQ(picture.image.pixel(c.from), Black) << "the start point is drawn";
-        EXPECT_EQ(picture.image.pixel(c.to), White) << "the end point is not";
+        EXPECT_EQ(picture.image.pixel(c.from), kBlack) << "the start point is drawn";
+        EXPECT_EQ(picture.image.pixel(c.to), kWhite) << "the end point is not";
         EXPECT_EQ(canvas.PenPos(), c.to);
     }
 }
@@ -81,8 +81,8 @@ TEST(Canvas, ConsecutiveLinesShareTheirVertexOnce)
     canvas.MoveTo(5, 5);
     canvas.LineTo(15, 5);
     canvas.LineTo(15, 15);
-    EXPECT_EQ(picture.image.pixel(15, 5), Black);
-    EXPECT_EQ(picture.image.pixel(15, 15), White);
+    EXPECT_EQ(picture.image.pixel(15, 5), kBlack);
+    EXPECT_EQ(picture.image.pixel(15, 15), kWhite);
     EXPECT_EQ(picture.InkCount(), 20);
 }
 
@@ -125,7 +125,7 @@ TEST(Canvas, SolidBrushFillsTheTextCellAndClearBrushDoesNot)
         canvas.TextOut(10, 10, "Ab");
         const bool filled = picture.image.pixel(10, 10) == qRgb(255, 0, 0);
         EXPECT_EQ(filled, style == bsSolid) << style;
-        EXPECT_EQ(picture.image.pixel(9, 9), White) << "nothing outside the cell";
+        EXPECT_EQ(picture.image.pixel(9, 9), kWhite) << "nothing outside the cell";
     }
 }
 
@@ -149,6 +149,43 @@ TEST(Canvas, EscapementOf900RunsTextUpwards)
     EXPECT_GT(a.width(), 2 * a.height());
     EXPECT_GT(b.height(), 2 * b.width()) << "turned text is tall and narrow";
     EXPECT_LE(b.bottom(), 60) << "and runs up from the point";
+}
+
+TEST(Canvas, TextFollowsAFontChangedAfterTheCanvasWroteWithIt)
+{
+    auto setUp = [](TFont& font) {
+        font.SetName("DejaVu Sans");
+        font.SetHeight(-11);
+        font.Color = clBlack;
+    };
+    using Change = void (*)(TFont&);
+    const Change changes[] = {
+        [](TFont& font) { font.SetHeight(-17); },
+        [](TFont& font) { font.SetStyle(fsBold); },
+        [](TFont& font) {
+            LOGFONT lf = font.Description();
+            lf.lfEscapement = 900;
+            font.SetHandle(CreateFontIndirect(&lf));
+        },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        Picture used(80, 80), fresh(80, 80);
+        TCanvas usedCanvas(&used.image);
+        setUp(usedCanvas.Font);
+        usedCanvas.TextOut(10, 40, "Mm");
+        const QImage before = used.image;
+        used.image.fill(kWhite);
+        changes[i](usedCanvas.Font);
+        usedCanvas.TextOut(10, 40, "Mm");
+
+        TCanvas freshCanvas(&fresh.image);
+        setUp(freshCanvas.Font);
+        changes[i](freshCanvas.Font);
+        freshCanvas.TextOut(10, 40, "Mm");
+        EXPECT_NE(fresh.image, before) << "the change shows";
+        EXPECT_EQ(used.image, fresh.image);
+    }
 }
 
 TEST(Canvas, DrawCopiesThroughThePaletteClippedToThePicture)
@@ -177,7 +214,7 @@ TEST(Canvas, DrawCopiesThroughThePaletteClippedToThePicture)
             for (int x = 0; x < 10; ++x) {
                 const int bx = x - c.x, by = y - c.y;
                 const bool inside = bx >= 0 && bx < 8 && by >= 0 && by < 4;
-                ASSERT_EQ(picture.image.pixel(x, y), inside ? expected(by, bx) : White)
+                ASSERT_EQ(picture.image.pixel(x, y), inside ? expected(by, bx) : kWhite)
                     << "draw at " << c.x << "," << c.y << " pixel " << x << "," << y;
             }
     }
@@ -193,5 +230,5 @@ TEST(Canvas, DrawOfABitmapWithoutPaletteShowsBlack)
     Picture picture(4, 2);
     TCanvas canvas(&picture.image);
     canvas.Draw(0, 0, &bitmap);
-    EXPECT_EQ(picture.image.pixel(0, 0), Black);
+    EXPECT_EQ(picture.image.pixel(0, 0), kBlack);
 }

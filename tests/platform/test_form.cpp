@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 class TTestForm : public TForm {
@@ -21,6 +23,7 @@ public:
 
     TButton* First = nullptr;
     TButton* Second = nullptr;
+    TButton* Third = nullptr;
     int firstClicks = 0;
     int secondClicks = 0;
     bool throwOnFirst = false;
@@ -34,8 +37,10 @@ public:
     void SecondClick(TObject*) { ++secondClicks; }
 };
 
-// Second comes first in the list, so the tab order must come from TabOrder.
-const TControlLayout<TTestForm> TestControls[] = {
+// Listed Second, First, Third: the list's own order is the tab order
+// reversed (First -> Third -> Second), so the tab order must come from
+// TabOrder, read from the right end.
+const TControlLayout<TTestForm> kTestControls[] = {
     {.Make = Field<&TTestForm::Second>,
         .Name = "Second",
         .Left = 110,
@@ -54,9 +59,17 @@ const TControlLayout<TTestForm> TestControls[] = {
         .Caption = "&Run",
         .TabOrder = 0,
         .OnClick = &TTestForm::FirstClick},
+    {.Make = Field<&TTestForm::Third>,
+        .Name = "Third",
+        .Left = 10,
+        .Top = 20,
+        .Width = 75,
+        .Height = 25,
+        .Caption = "&Third",
+        .TabOrder = 2},
 };
 
-const TFormLayout<TTestForm> TestLayout = {
+const TFormLayout<TTestForm> kTestLayout = {
     .Name = "TestForm",
     .Left = 0,
     .Top = 0,
@@ -71,12 +84,12 @@ const TFormLayout<TTestForm> TestLayout = {
     .PixelsPerInch = 96,
     .TextHeight = 13,
     .OldCreateOrder = false,
-    .Controls = TestControls,
+    .Controls = kTestControls,
 };
 
 TTestForm::TTestForm(TComponent* owner) : TForm(owner)
 {
-    LoadLayout(*this, TestLayout);
+    LoadLayout(*this, kTestLayout);
 }
 
 // Shows a fresh test form and waits until it is exposed.
@@ -86,6 +99,14 @@ std::unique_ptr<TTestForm> ShownForm()
     form->Show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
     return form;
+}
+
+std::string FocusedCaption(const TTestForm& form)
+{
+    for (TButton* button : {form.First, form.Second, form.Third})
+        if (button->Focused())
+            return button->Caption();
+    return "no button";
 }
 
 void WaitForClicks()
@@ -131,15 +152,30 @@ TEST(Form, AltAndTheAcceleratorLetterClickTheButton)
     EXPECT_EQ(form->secondClicks, 1);
 }
 
-TEST(Form, TabMovesTheFocusInTabOrderAndSetFocusMovesIt)
+TEST(Form, TabAndShiftTabMoveTheFocusInTabOrder)
 {
     auto form = ShownForm();
     form->First->SetFocus();
     EXPECT_TRUE(form->First->Focused());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_TRUE(form->Second->Focused());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_TRUE(form->First->Focused()) << "the order wraps around";
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        TButton* TTestForm::*focused;
+    };
+    // Shift+Tab arrives as Backtab with Shift held, as from a keyboard.
+    const Step steps[] = {
+        {Qt::Key_Tab, Qt::NoModifier, &TTestForm::Second},
+        {Qt::Key_Tab, Qt::NoModifier, &TTestForm::Third},
+        {Qt::Key_Tab, Qt::NoModifier, &TTestForm::First},  // wraps around
+        {Qt::Key_Backtab, Qt::ShiftModifier, &TTestForm::Third},
+        {Qt::Key_Backtab, Qt::ShiftModifier, &TTestForm::Second},
+        {Qt::Key_Backtab, Qt::ShiftModifier, &TTestForm::First},
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key, step.modifiers);
+        EXPECT_TRUE(((*form).*step.focused)->Focused())
+            << "after " << QTest::toString(step.key) << ", focus is on " << FocusedCaption(*form);
+    }
     form->Second->SetFocus();
     EXPECT_TRUE(form->Second->Focused());
 }
@@ -153,6 +189,31 @@ TEST(Form, SpaceEnterAndReturnClickTheFocusedButton)
     WaitForClicks();
     EXPECT_EQ(form->secondClicks, 3);
     EXPECT_EQ(form->firstClicks, 0);
+}
+
+TEST(Form, ProcessMessagesDeliversQueuedUserInput)
+{
+    auto form = ShownForm();
+    form->First->SetFocus();
+    QWindow* window = form->Widget()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    // Queued as the window system queues input: nothing reaches a widget
+    // before the next dispatch. Space goes to the focused First, then a
+    // mouse click on Second.
+    using Queued = QWindowSystemInterface::AsynchronousDelivery;
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QWindowSystemInterface::handleKeyEvent<Queued>(
+            window, type, Qt::Key_Space, Qt::NoModifier, " ");
+    const QPointF onSecond = form->Second->Widget()->geometry().center();
+    QWindowSystemInterface::handleMouseEvent<Queued>(window, onSecond,
+        window->mapToGlobal(onSecond), Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent<Queued>(window, onSecond,
+        window->mapToGlobal(onSecond), Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+    EXPECT_EQ(form->firstClicks + form->secondClicks, 0) << "still queued";
+
+    Application.ProcessMessages();
+    EXPECT_EQ(form->firstClicks, 1);
+    EXPECT_EQ(form->secondClicks, 1);
 }
 
 TEST(Form, ExceptionFromAClickHandlerIsShownAndDispatchingGoesOn)
@@ -245,6 +306,12 @@ TEST(Registration, ClassesStandOnTheirPageInOrder)
     EXPECT_STREQ(page[0].ClassName, "TButton");
     EXPECT_EQ(page[1], forms);
     EXPECT_TRUE(RegisteredComponents("No such page").empty());
+
+    const std::optional<TRegisteredComponent> found = FindRegisteredComponent("TTestForm");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->page, "Test page");
+    EXPECT_EQ(found->componentClass, forms);
+    EXPECT_FALSE(FindRegisteredComponent("TNoSuchClass").has_value());
 
     TComponent owner(nullptr);
     TComponent* made = page[0].Create(&owner);

@@ -12,7 +12,7 @@
 #include <ostream>
 #include <random>
 
-#include "tests/ximage3/tiny_layer.h"
+#include "tests/support/tiny_layer.h"
 
 namespace {
 
@@ -45,13 +45,13 @@ struct Span {
 
 // Expects `inside(x, y)` for the pixels of the case's box; nothing when the
 // case draws nothing. Then checks the layer and the change count.
-template <typename ValueAt> void ExpectBox(TinyLayer& layer, const BoxCase& c, ValueAt value_at)
+template <typename ValueAt> void ExpectBox(TinyLayer& layer, const BoxCase& c, ValueAt valueAt)
 {
     const Span s(c);
     if (c.changes != 0)
         for (uint32_t y = s.bottom; y <= s.top; ++y)
             for (uint32_t x = s.left; x <= s.right; ++x)
-                layer.Expect(x, y, value_at(s, x, y));
+                layer.Expect(x, y, valueAt(s, x, y));
     EXPECT_EQ(layer.ExpectedChanges(), c.changes) << "case table and shape disagree";
     EXPECT_EQ(layer.Mismatches(), "");
 }
@@ -76,7 +76,7 @@ TEST(FrameBox, DrawsTheClosedOutline)
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c));
         TinyLayer layer(kWidth, kHeight);
-        FrameBox(layer.rows(), c.x1, c.y1, c.x2, c.y2, kColourArg);
+        FrameBox(layer.Rows(), c.x1, c.y1, c.x2, c.y2, kColourArg);
         ExpectBox(layer, c, [](const Span& s, uint32_t x, uint32_t y) {
             return s.OnOutline(x, y) ? kColour : kBackground;
         });
@@ -99,7 +99,7 @@ TEST(FillBox, FillsTheBoxUnlessCornersShareAColumnOrRow)
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c));
         TinyLayer layer(kWidth, kHeight);
-        FillBox(layer.rows(), c.x1, c.y1, c.x2, c.y2, kColourArg);
+        FillBox(layer.Rows(), c.x1, c.y1, c.x2, c.y2, kColourArg);
         ExpectBox(layer, c, [](const Span&, uint32_t, uint32_t) { return kColour; });
     }
 }
@@ -128,7 +128,7 @@ TEST(FillBoxFast, FillsExactlyTheSpanForEverySplit)
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c));
         TinyLayer layer(kWidth, kHeight);
-        FillBoxFast(layer.rows(), c.x1, c.y1, c.x2, c.y2, kColourArg);
+        FillBoxFast(layer.Rows(), c.x1, c.y1, c.x2, c.y2, kColourArg);
         ExpectBox(layer, c, [](const Span&, uint32_t, uint32_t) { return kColour; });
     }
 }
@@ -153,8 +153,8 @@ TEST(FillBoxFast, MatchesFillBoxOnRandomSpans)
             continue;
         TinyLayer bytewise(kW, kH), wordwise(kW, kH);
         const auto colour = static_cast<uint32_t>(rng());
-        FillBox(bytewise.rows(), x1, y1, x2, y2, colour);
-        FillBoxFast(wordwise.rows(), x1, y1, x2, y2, colour);
+        FillBox(bytewise.Rows(), x1, y1, x2, y2, colour);
+        FillBoxFast(wordwise.Rows(), x1, y1, x2, y2, colour);
         ASSERT_EQ(wordwise.Mismatches(bytewise), "")
             << "(" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2 << ")";
         ++compared;
@@ -180,7 +180,7 @@ TEST(FrameFillBox, DrawsBorderAndInsideOrNothingWhenNarrow)
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c));
         TinyLayer layer(kWidth, kHeight);
-        FrameFillBox(layer.rows(), c.x1, c.y1, c.x2, c.y2, 0x100 | kInterior, 0x700 | kBorder);
+        FrameFillBox(layer.Rows(), c.x1, c.y1, c.x2, c.y2, 0x100 | kInterior, 0x700 | kBorder);
         ExpectBox(layer, c, [](const Span& s, uint32_t x, uint32_t y) {
             return s.OnOutline(x, y) ? kBorder : kInterior;
         });

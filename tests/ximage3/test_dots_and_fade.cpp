@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "tests/ximage3/tiny_layer.h"
+#include "tests/support/tiny_layer.h"
 
 namespace {
 
@@ -29,16 +29,16 @@ struct FadePath {
 std::vector<FadePath> AvailableFadePaths()
 {
     std::vector<FadePath> paths = {
-        {"FadeBuffer", [](TinyLayer& l) { FadeBuffer(l.rows(), l.height(), l.width()); }},
-        {"portable", [](TinyLayer& l) { FadeBytesPortable(l.first(), l.size()); }},
+        {"FadeBuffer", [](TinyLayer& l) { FadeBuffer(l.Rows(), l.Height(), l.Width()); }},
+        {"portable", [](TinyLayer& l) { FadeBytesPortable(l.First(), l.Size()); }},
     };
     if (CpuHasAvx2())
-        paths.push_back({"AVX2", [](TinyLayer& l) { FadeBytesAvx2(l.first(), l.size()); }});
+        paths.push_back({"AVX2", [](TinyLayer& l) { FadeBytesAvx2(l.First(), l.Size()); }});
     return paths;
 }
 
 struct FadeCase {
-    int start, after_one, steps_to_zero;
+    int start, afterOne, stepsToZero;
 };
 
 constexpr FadeCase kFadeCases[] = {
@@ -69,29 +69,29 @@ TEST(Fade, EveryBandStepsDownThenDropsToZero)
     for (const FadePath& path : AvailableFadePaths()) {
         SCOPED_TRACE(path.name);
         TinyLayer layer(40, 2);
-        for (std::size_t i = 0; i < layer.size(); ++i) {
+        for (std::size_t i = 0; i < layer.Size(); ++i) {
             layer.Paint(i, static_cast<uint8_t>(kFadeCases[i % kFadeCaseCount].start));
-            layer.Expect(i, static_cast<uint8_t>(kFadeCases[i % kFadeCaseCount].after_one));
+            layer.Expect(i, static_cast<uint8_t>(kFadeCases[i % kFadeCaseCount].afterOne));
         }
         path.fade(layer);
         EXPECT_EQ(layer.Mismatches(), "");
 
-        for (std::size_t i = 0; i < layer.size(); ++i)
+        for (std::size_t i = 0; i < layer.Size(); ++i)
             layer.Paint(i, static_cast<uint8_t>(kFadeCases[i % kFadeCaseCount].start));
-        std::vector<int> fades_to_zero(layer.size(), -1);
+        std::vector<int> fadesToZero(layer.Size(), -1);
         for (int fades = 0; fades <= 40; ++fades) {
-            for (std::size_t i = 0; i < layer.size(); ++i) {
-                if (layer.at(i) == 0 && fades_to_zero[i] < 0)
-                    fades_to_zero[i] = fades;
-                if (fades_to_zero[i] >= 0) {
-                    EXPECT_EQ(layer.at(i), 0) << "byte " << i << " left 0";
+            for (std::size_t i = 0; i < layer.Size(); ++i) {
+                if (layer.At(i) == 0 && fadesToZero[i] < 0)
+                    fadesToZero[i] = fades;
+                if (fadesToZero[i] >= 0) {
+                    EXPECT_EQ(layer.At(i), 0) << "byte " << i << " left 0";
                 }
             }
             path.fade(layer);
         }
-        for (std::size_t i = 0; i < layer.size(); ++i) {
+        for (std::size_t i = 0; i < layer.Size(); ++i) {
             const FadeCase& c = kFadeCases[i % kFadeCaseCount];
-            EXPECT_EQ(fades_to_zero[i], c.steps_to_zero) << "start value " << c.start;
+            EXPECT_EQ(fadesToZero[i], c.stepsToZero) << "start value " << c.start;
         }
     }
 }
@@ -99,14 +99,14 @@ TEST(Fade, EveryBandStepsDownThenDropsToZero)
 TEST(FadeBuffer, TraceIntensityRunsDownItsRampOver32Frames)
 {
     TinyLayer layer(8, 2);
-    for (std::size_t i = 0; i < layer.size(); ++i)
+    for (std::size_t i = 0; i < layer.Size(); ++i)
         layer.Paint(i, 127);
     std::vector<int> seen;
     for (int frame = 1; frame <= 33; ++frame) {
-        FadeBuffer(layer.rows(), layer.height(), layer.width());
-        for (std::size_t i = 1; i < layer.size(); ++i)
-            ASSERT_EQ(layer.at(i), layer.at(0));
-        seen.push_back(layer.at(0));
+        FadeBuffer(layer.Rows(), layer.Height(), layer.Width());
+        for (std::size_t i = 1; i < layer.Size(); ++i)
+            ASSERT_EQ(layer.At(i), layer.At(0));
+        seen.push_back(layer.At(0));
     }
     EXPECT_EQ(seen[0], 126);
     EXPECT_EQ(seen[30], 96);
@@ -135,11 +135,11 @@ TEST(FadeBuffer, FadesOnlyTheFirstHeightTimesWidthBytes)
     for (const RunCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.height << " x " << c.width);
         TinyLayer layer(64, 4);
-        for (std::size_t i = 0; i < layer.size(); ++i)
+        for (std::size_t i = 0; i < layer.Size(); ++i)
             layer.Paint(i, 127);
         for (std::size_t i = 0; i < c.faded; ++i)
             layer.Expect(i, 126);
-        FadeBuffer(layer.rows(), c.height, c.width);
+        FadeBuffer(layer.Rows(), c.height, c.width);
         EXPECT_EQ(layer.Mismatches(), "");
     }
 }
@@ -208,7 +208,7 @@ TEST(Dots, WriteExactlyTheirBlockOverWhatWasThere)
             for (std::size_t dx = 0; dx < c.values[dy].size(); ++dx)
                 layer.Expect(c.left + static_cast<uint32_t>(dx),
                     c.bottom + static_cast<uint32_t>(dy), static_cast<uint8_t>(c.values[dy][dx]));
-        c.draw(layer.rows());
+        c.draw(layer.Rows());
         EXPECT_EQ(layer.Mismatches(), "");
     }
 }

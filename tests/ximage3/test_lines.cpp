@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/ximage3/tiny_layer.h"
+#include "tests/support/tiny_layer.h"
 #include "ximage3/raster.h"
 
 namespace {
@@ -34,7 +34,7 @@ std::string ToString(const Line& l)
 // Zero-filled layers in a frame of three guard pixels on every side, so the
 // stride is larger than the width: a write one step past a row end lands in
 // a guard column, and even the widest layers keep whole guard rows around.
-constexpr raster_test::Frame kFrame{.margin = 3, .guard_bytes = 0, .background = 0, .guard = 0};
+constexpr raster_test::Frame kFrame{.margin = 3, .guardBytes = 0, .background = 0, .guard = 0};
 
 class GuardedLayer : public raster_test::TinyLayer {
 public:
@@ -116,7 +116,7 @@ void ExpectDashes(GuardedLayer& want, const SelectionCase& c, uint8_t value, uin
     for (size_t i = 0; i < c.positions.size(); ++i) {
         const Pos at = c.positions[i];
         if (pattern & 1)
-            want.at(at.x, at.y) = value;
+            want.At(at.x, at.y) = value;
         pattern = std::rotr(pattern, 1);
         const Pos next = i + 1 < c.positions.size() ? c.positions[i + 1] : end;
         if (next.x != at.x && next.y != at.y) {
@@ -140,8 +140,8 @@ TEST(LineSelection, EveryMemberActsOnTheTablePositionsOnly)
             got.FillPattern();
             want.FillPattern();
             for (Pos p : c.positions)
-                want.at(p.x, p.y) = m.expect(want.at(p.x, p.y));
-            m.draw(got.rows(), l);
+                want.At(p.x, p.y) = m.expect(want.At(p.x, p.y));
+            m.draw(got.Rows(), l);
             EXPECT_EQ(got.Mismatches(want), "");
         }
 
@@ -151,25 +151,25 @@ TEST(LineSelection, EveryMemberActsOnTheTablePositionsOnly)
             for (Pos p : c.positions)
                 for (uint32_t dy = 0; dy < 2; ++dy)
                     for (uint32_t dx = 0; dx < 2; ++dx)
-                        want.at(p.x + dx, p.y + dy) = 0x77;
-            DrawLineThick(got.rows(), l.x1, l.y1, l.x2, l.y2, 0x277);
+                        want.At(p.x + dx, p.y + dy) = 0x77;
+            DrawLineThick(got.Rows(), l.x1, l.y1, l.x2, l.y2, 0x277);
             EXPECT_EQ(got.Mismatches(want), "");
         }
 
         // A pattern with a single 1 bit at each place in turn picks out the
         // positions one by one, so this also checks the order of the visit.
         for (unsigned bit = 0; bit < 16; ++bit) {
-            for (uint16_t diagonal_start : {uint16_t{0}, uint16_t{0xC000}}) {
+            for (uint16_t diagonalStart : {uint16_t{0}, uint16_t{0xC000}}) {
                 SCOPED_TRACE("DrawLineStyled bit " + std::to_string(bit) + " diagonal "
-                    + std::to_string(diagonal_start));
+                    + std::to_string(diagonalStart));
                 GuardedLayer got(kTableWidth, kTableHeight), want(kTableWidth, kTableHeight);
-                uint16_t pattern = static_cast<uint16_t>(1u << bit), diagonal = diagonal_start;
-                uint16_t want_pattern = pattern, want_diagonal = diagonal;
-                ExpectDashes(want, c, 0x33, want_pattern, want_diagonal);
-                DrawLineStyled(got.rows(), l.x1, l.y1, l.x2, l.y2, 0x433, &pattern, &diagonal);
+                uint16_t pattern = static_cast<uint16_t>(1u << bit), diagonal = diagonalStart;
+                uint16_t wantPattern = pattern, wantDiagonal = diagonal;
+                ExpectDashes(want, c, 0x33, wantPattern, wantDiagonal);
+                DrawLineStyled(got.Rows(), l.x1, l.y1, l.x2, l.y2, 0x433, &pattern, &diagonal);
                 EXPECT_EQ(got.Mismatches(want), "");
-                EXPECT_EQ(pattern, want_pattern);
-                EXPECT_EQ(diagonal, want_diagonal);
+                EXPECT_EQ(pattern, wantPattern);
+                EXPECT_EQ(diagonal, wantDiagonal);
             }
         }
     }
@@ -203,9 +203,9 @@ TEST(LineOperations, EdgeValues)
     for (const OperationCase& c : kOperations) {
         SCOPED_TRACE(c.name);
         GuardedLayer got(3, 3), want(3, 3);
-        got.at(1, 1) = c.before;
-        want.at(1, 1) = c.after;
-        c.draw(got.rows());
+        got.At(1, 1) = c.before;
+        want.At(1, 1) = c.after;
+        c.draw(got.Rows());
         EXPECT_EQ(got.Mismatches(want), "");
     }
 }
@@ -218,9 +218,9 @@ TEST(LineOperations, XorTwiceRestores)
         GuardedLayer got(8, 8), original(8, 8);
         got.FillPattern();
         original.FillPattern();
-        DrawLineXor(got.rows(), l.x1, l.y1, l.x2, l.y2, 0xFF);
+        DrawLineXor(got.Rows(), l.x1, l.y1, l.x2, l.y2, 0xFF);
         EXPECT_NE(got.Mismatches(original), "");
-        DrawLineXor(got.rows(), l.x1, l.y1, l.x2, l.y2, 0xFF);
+        DrawLineXor(got.Rows(), l.x1, l.y1, l.x2, l.y2, 0xFF);
         EXPECT_EQ(got.Mismatches(original), "");
     }
 }
@@ -228,11 +228,11 @@ TEST(LineOperations, XorTwiceRestores)
 TEST(LineOperations, XorPolylineTouchesSharedVertexOnce)
 {
     GuardedLayer got(9, 3), want(9, 3);
-    DrawLineXor(got.rows(), 0, 0, 4, 2, 0xFF);
-    DrawLineXor(got.rows(), 4, 2, 8, 0, 0xFF);
+    DrawLineXor(got.Rows(), 0, 0, 4, 2, 0xFF);
+    DrawLineXor(got.Rows(), 4, 2, 8, 0, 0xFF);
     for (Pos p :
         {Pos{0, 0}, Pos{1, 1}, Pos{2, 1}, Pos{3, 2}, Pos{4, 2}, Pos{5, 1}, Pos{6, 1}, Pos{7, 0}})
-        want.at(p.x, p.y) = 0xFF;
+        want.At(p.x, p.y) = 0xFF;
     EXPECT_EQ(got.Mismatches(want), "");
 }
 
@@ -254,8 +254,8 @@ TEST(LineThick, BlocksReachOneColumnRightAndOneRowUp)
         SCOPED_TRACE(ToString(c.line));
         GuardedLayer got(5, 6), want(5, 6);
         for (Pos p : c.pixels)
-            want.at(p.x, p.y) = 9;
-        DrawLineThick(got.rows(), c.line.x1, c.line.y1, c.line.x2, c.line.y2, 9);
+            want.At(p.x, p.y) = 9;
+        DrawLineThick(got.Rows(), c.line.x1, c.line.y1, c.line.x2, c.line.y2, 9);
         EXPECT_EQ(got.Mismatches(want), "");
     }
 }
@@ -274,18 +274,18 @@ TEST(LineStyled, PatternAndDiagonalWords)
         Line line;
         uint16_t pattern, diagonal;
         std::vector<Pos> pixels;
-        uint16_t pattern_after, diagonal_after;
+        uint16_t patternAfter, diagonalAfter;
     };
-    std::vector<Pos> row_dashes, column_dashes;
+    std::vector<Pos> rowDashes, columnDashes;
     for (uint32_t i = 0; i < 20; ++i) {
         if (i < 8 || i >= 16)
-            row_dashes.push_back({i, 0});
+            rowDashes.push_back({i, 0});
         if (i < 8 || i >= 16)
-            column_dashes.push_back({0, i});
+            columnDashes.push_back({0, i});
     }
     const Case cases[] = {
-        {{0, 0, 20, 0}, 0x00FF, 0, row_dashes, RotateRight(0x00FF, 4), 0},
-        {{0, 0, 0, 20}, 0x00FF, 0x1234, column_dashes, RotateRight(0x00FF, 4), 0x1234},
+        {{0, 0, 20, 0}, 0x00FF, 0, rowDashes, RotateRight(0x00FF, 4), 0},
+        {{0, 0, 0, 20}, 0x00FF, 0x1234, columnDashes, RotateRight(0x00FF, 4), 0x1234},
         {{0, 0, 6, 6}, 0x5555, 0, {{0, 0}, {2, 2}, {3, 3}}, 0x5555, uint16_t(6 * 0x6A0A)},
         {{0, 0, 10, 5}, 0x3333, 0, {{0, 0}, {1, 1}, {4, 2}, {7, 4}, {8, 4}}, 0x3333,
             uint16_t(5 * 0x6A0A)},
@@ -295,13 +295,13 @@ TEST(LineStyled, PatternAndDiagonalWords)
         SCOPED_TRACE(ToString(c.line));
         GuardedLayer got(21, 21), want(21, 21);
         for (Pos p : c.pixels)
-            want.at(p.x, p.y) = 9;
+            want.At(p.x, p.y) = 9;
         uint16_t pattern = c.pattern, diagonal = c.diagonal;
         DrawLineStyled(
-            got.rows(), c.line.x1, c.line.y1, c.line.x2, c.line.y2, 9, &pattern, &diagonal);
+            got.Rows(), c.line.x1, c.line.y1, c.line.x2, c.line.y2, 9, &pattern, &diagonal);
         EXPECT_EQ(got.Mismatches(want), "");
-        EXPECT_EQ(pattern, c.pattern_after);
-        EXPECT_EQ(diagonal, c.diagonal_after);
+        EXPECT_EQ(pattern, c.patternAfter);
+        EXPECT_EQ(diagonal, c.diagonalAfter);
     }
 }
 
@@ -318,15 +318,15 @@ TEST(LineStyled, SplitLinesContinueThePattern)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ToString(c.whole));
-        for (uint16_t diagonal_start : {uint16_t{0}, uint16_t{0xF000}}) {
+        for (uint16_t diagonalStart : {uint16_t{0}, uint16_t{0xF000}}) {
             GuardedLayer whole(21, 21), split(21, 21);
-            uint16_t pw = 0x0F0F, dw = diagonal_start, ps = 0x0F0F, ds = diagonal_start;
+            uint16_t pw = 0x0F0F, dw = diagonalStart, ps = 0x0F0F, ds = diagonalStart;
             DrawLineStyled(
-                whole.rows(), c.whole.x1, c.whole.y1, c.whole.x2, c.whole.y2, 9, &pw, &dw);
+                whole.Rows(), c.whole.x1, c.whole.y1, c.whole.x2, c.whole.y2, 9, &pw, &dw);
             DrawLineStyled(
-                split.rows(), c.first.x1, c.first.y1, c.first.x2, c.first.y2, 9, &ps, &ds);
+                split.Rows(), c.first.x1, c.first.y1, c.first.x2, c.first.y2, 9, &ps, &ds);
             DrawLineStyled(
-                split.rows(), c.second.x1, c.second.y1, c.second.x2, c.second.y2, 9, &ps, &ds);
+                split.Rows(), c.second.x1, c.second.y1, c.second.x2, c.second.y2, 9, &ps, &ds);
             EXPECT_EQ(split.Mismatches(whole), "");
             EXPECT_EQ(ps, pw);
             EXPECT_EQ(ds, dw);
@@ -397,14 +397,14 @@ TEST(LineProperty, RandomLinesMatchClosedFormAndReverseByPointReflection)
 
         GuardedLayer counts(kW, kH), want(kW, kH);
         for (Pos p : ClosedForm(l))
-            ++want.at(p.x, p.y);
-        DrawLineInc(counts.rows(), l.x1, l.y1, l.x2, l.y2);
+            ++want.At(p.x, p.y);
+        DrawLineInc(counts.Rows(), l.x1, l.y1, l.x2, l.y2);
         ASSERT_EQ(counts.Mismatches(want), "");
 
         GuardedLayer reversed(kW, kH), reflected(kW, kH);
         for (Pos p : ClosedForm(l))
-            reflected.at(l.x1 + l.x2 - p.x, l.y1 + l.y2 - p.y) = 1;
-        DrawLine(reversed.rows(), l.x2, l.y2, l.x1, l.y1, 1);
+            reflected.At(l.x1 + l.x2 - p.x, l.y1 + l.y2 - p.y) = 1;
+        DrawLine(reversed.Rows(), l.x2, l.y2, l.x1, l.y1, 1);
         ASSERT_EQ(reversed.Mismatches(reflected), "");
     }
 }
@@ -416,15 +416,15 @@ TEST(LineProperty, LongestExtentsMatchClosedForm)
         SCOPED_TRACE(ToString(l));
         GuardedLayer counts(65536, 4), want(65536, 4);
         for (Pos p : ClosedForm(l))
-            ++want.at(p.x, p.y);
-        DrawLineInc(counts.rows(), l.x1, l.y1, l.x2, l.y2);
+            ++want.At(p.x, p.y);
+        DrawLineInc(counts.Rows(), l.x1, l.y1, l.x2, l.y2);
         EXPECT_EQ(counts.Mismatches(want), "");
     }
     const Line tall{2, 65535, 0, 0};
     GuardedLayer counts(3, 65536), want(3, 65536);
     for (Pos p : ClosedForm(tall))
-        ++want.at(p.x, p.y);
-    DrawLineInc(counts.rows(), tall.x1, tall.y1, tall.x2, tall.y2);
+        ++want.At(p.x, p.y);
+    DrawLineInc(counts.Rows(), tall.x1, tall.y1, tall.x2, tall.y2);
     EXPECT_EQ(counts.Mismatches(want), "");
 }
 

@@ -24,20 +24,23 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 using Bytes = std::vector<uint8_t>;
-constexpr size_t TableBytes = 1024;
+constexpr size_t kTableBytes = 1024;
 
 // What the user sees in the dialog when it opens.
 struct DialogView {
@@ -126,8 +129,8 @@ QStringList ListedFiles(QFileDialog* open, const QString& expected)
 // whose offset is odd; the six-byte content was checked by hand).
 Bytes Guard()
 {
-    Bytes guard(TableBytes);
-    for (size_t k = 0; k < TableBytes; ++k)
+    Bytes guard(kTableBytes);
+    for (size_t k = 0; k < kTableBytes; ++k)
         guard[k] = uint8_t(37 * k + 101);
     return guard;
 }
@@ -143,12 +146,12 @@ Bytes Ramp(size_t size, unsigned step)
 Bytes TableOf(const TXImage3& image)
 {
     const auto* p = reinterpret_cast<const uint8_t*>(image.FPalEntries);
-    return Bytes(p, p + TableBytes);
+    return Bytes(p, p + kTableBytes);
 }
 
 void SetTable(TXImage3& image, const Bytes& bytes)
 {
-    std::memcpy(image.FPalEntries, bytes.data(), TableBytes);
+    std::memcpy(image.FPalEntries, bytes.data(), kTableBytes);
 }
 
 void WriteFile(const QString& path, const Bytes& bytes)
@@ -222,9 +225,9 @@ protected:
 // ---------------------------------------------------------------------------
 TEST_F(LoadPaletteTest, FirstDialogOffersColor1HereListsPalFilesAndCancelChangesNothing)
 {
-    WriteFile(Path("x.pal"), Ramp(TableBytes, 1));
-    WriteFile(Path("Y.PAL"), Ramp(TableBytes, 1));
-    WriteFile(Path("z.txt"), Ramp(TableBytes, 1));
+    WriteFile(Path("x.pal"), Ramp(kTableBytes, 1));
+    WriteFile(Path("Y.PAL"), Ramp(kTableBytes, 1));
+    WriteFile(Path("z.txt"), Ramp(kTableBytes, 1));
     QStringList listed;
     const DialogView view = LoadWith(image, [&](QFileDialog* open) {
         listed = ListedFiles(open, "Y.PAL");
@@ -295,7 +298,7 @@ TEST_P(LoadPaletteFileTest, RemembersTheFullNameAndCopiesWhatCanBeRead)
 
     Bytes expected = Guard();
     if (c.kind == Kind::File)
-        std::copy_n(c.content.begin(), std::min(c.content.size(), TableBytes), expected.begin());
+        std::copy_n(c.content.begin(), std::min(c.content.size(), kTableBytes), expected.begin());
 
     PipeWatchdog watchdog(path.toStdString());
     if (c.kind == Kind::Directory) {
@@ -319,16 +322,148 @@ TEST_P(LoadPaletteFileTest, RemembersTheFullNameAndCopiesWhatCanBeRead)
 // 0..255 repeated holds 0x0D 0x0A, 0x1A and 0xFF, bytes that a text-mode read
 // would translate or take as the end of the file.
 INSTANTIATE_TEST_SUITE_P(Files, LoadPaletteFileTest,
-    testing::Values(FileCase{"every_byte.pal", Kind::File, Ramp(TableBytes, 1)},
+    testing::Values(FileCase{"every_byte.pal", Kind::File, Ramp(kTableBytes, 1)},
         FileCase{"six.pal", Kind::File, {0x0D, 0x0A, 0x1A, 0xFF, 0x00, 0x80}},
         FileCase{"empty.pal", Kind::File, {}}, FileCase{"long.pal", Kind::File, Ramp(2000, 3)},
         FileCase{"missing.pal", Kind::Missing, {}}, FileCase{"folder.pal", Kind::Directory, {}},
         FileCase{"pipe.pal", Kind::Pipe, {}},
-        FileCase{"locked.pal", Kind::Unreadable, Ramp(TableBytes, 1)}),
+        FileCase{"locked.pal", Kind::Unreadable, Ramp(kTableBytes, 1)}),
     [](const testing::TestParamInfo<FileCase>& testCase) {
         std::string name = testCase.param.name;
         return name.substr(0, name.find('.'));
     });
+
+// ---------------------------------------------------------------------------
+// Descriptors: a load gives back the one it opens. The first dialogs of the
+// process set up what the toolkit keeps open, so counting starts after them.
+
+struct Descriptor {
+    int number;
+    std::string target;  // what /proc shows it open on
+};
+
+std::vector<Descriptor> OpenDescriptors()
+{
+    std::vector<Descriptor> open;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code gone;  // the listing's own descriptor may be closed by now
+        open.push_back({std::stoi(entry.path().filename().string()),
+            std::filesystem::read_symlink(entry.path(), gone).string()});
+    }
+    return open;
+}
+
+// What the process holds open on files, pipes and sockets. The event
+// descriptors of the toolkit's worker threads (started by the dialog's
+// background listing) come and go with the threads and are left out.
+std::vector<std::string> OpenFiles()
+{
+    std::vector<std::string> files;
+    for (const Descriptor& d : OpenDescriptors())
+        if (!d.target.starts_with("anon_inode:"))
+            files.push_back(d.target);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Lowers the soft limit on descriptor numbers for its lifetime.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t limit)
+    {
+        FOk = ::getrlimit(RLIMIT_NOFILE, &FSaved) == 0;
+        rlimit lowered = FSaved;
+        lowered.rlim_cur = std::min(limit, FSaved.rlim_max);
+        FOk = FOk && ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &FSaved); }
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+    bool Ok() const { return FOk; }
+
+private:
+    rlimit FSaved{};
+    bool FOk = false;
+};
+
+// One name throughout, so the dialog's own suggestion never competes with
+// the typed name; its contents alternate, so that every load shows. They are
+// written through a descriptor opened at the start, so that only the loads
+// open files once the limit is low.
+class LoadPaletteDescriptorTest : public LoadPaletteTest {
+protected:
+    static constexpr int kWarmUpLoads = 3;
+
+    void SetUp() override
+    {
+        LoadPaletteTest::SetUp();
+        FWriter
+            = ::open(Path("p.pal").toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(FWriter, 0);
+    }
+    void TearDown() override
+    {
+        ::close(FWriter);
+        LoadPaletteTest::TearDown();
+    }
+
+    void Write(const Bytes& bytes)
+    {
+        ASSERT_EQ(::pwrite(FWriter, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
+    }
+    void LoadContents(int i)
+    {
+        Write(Contents(i));
+        LoadWith(image, TypeAndConfirm("p.pal"));
+    }
+    static Bytes Contents(int i) { return Ramp(kTableBytes, i % 2 ? 3 : 1); }
+
+    int FWriter = -1;
+};
+
+TEST_F(LoadPaletteDescriptorTest, ManyLoadsLeaveTheOpenDescriptorsAsTheyWere)
+{
+    for (int i = 0; i < kWarmUpLoads; ++i)
+        LoadContents(i);
+    const std::vector<std::string> before = OpenFiles();
+    for (int i = 0; i < 30; ++i)
+        LoadContents(i);
+    EXPECT_EQ(OpenFiles(), before);
+    EXPECT_EQ(TableOf(image), Contents(29));
+}
+
+// The limit leaves a few descriptor numbers free. It holds from the moment the
+// dialog shows until LoadPalette returns: the dialog starts under the limit as
+// it was, since the toolkit aborts when a new thread gets no descriptor. A load
+// that kept its file open would use up one free number each time, until a load
+// could not open its file.
+TEST_F(LoadPaletteDescriptorTest, LoadsStillCopyTheBytesUnderALowDescriptorLimit)
+{
+    constexpr int kFree = 16;
+    for (int i = 0; i < kWarmUpLoads; ++i)
+        LoadContents(i);
+    std::vector<bool> used;
+    for (const Descriptor& d : OpenDescriptors()) {
+        used.resize(std::max(used.size(), size_t(d.number) + 1));
+        used[size_t(d.number)] = true;
+    }
+    rlim_t limit = 0;
+    for (int freeNumbers = 0; freeNumbers < kFree; ++limit)
+        freeNumbers += limit >= used.size() || !used[limit];
+
+    for (int i = 0; i < 3 * kFree; ++i) {
+        Write(Contents(i));
+        std::optional<DescriptorLimit> low;
+        LoadWith(image, [&](QFileDialog* open) {
+            low.emplace(limit);
+            TypeAndConfirm("p.pal")(open);
+        });
+        ASSERT_TRUE(low && low->Ok());
+        low.reset();
+        ASSERT_EQ(TableOf(image), Contents(i)) << "load " << i;
+    }
+}
 
 // ---------------------------------------------------------------------------
 TEST_F(LoadPaletteTest, LaterCallSuggestsTheFullNameChosenBeforeEvenIfMissing)
@@ -366,7 +501,7 @@ TEST_F(LoadPaletteTest, LayersKeepTheirColoursUntilAssignPalette)
     const QRgb before = shown();
     ASSERT_EQ(before, qRgb(Guard()[20], Guard()[21], Guard()[22]));
 
-    Bytes file(TableBytes, 0);
+    Bytes file(kTableBytes, 0);
     file[20] = 10, file[21] = 20, file[22] = 30;
     WriteFile(Path("new.pal"), file);
     LoadWith(image, TypeAndConfirm("new.pal"));

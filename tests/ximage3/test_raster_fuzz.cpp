@@ -153,20 +153,20 @@ std::string Describe(const Call& c)
 class ExactLayer {
 public:
     ExactLayer(uint32_t width, uint32_t height)
-        : size_(size_t{width} * height), pixels_(new uint8_t[size_]), rows_(new uint8_t*[height])
+        : FSize(size_t{width} * height), FPixels(new uint8_t[FSize]), FRows(new uint8_t*[height])
     {
         for (uint32_t y = 0; y < height; ++y)
-            rows_[y] = pixels_.get() + size_t{y} * width;
+            FRows[y] = FPixels.get() + size_t{y} * width;
     }
 
-    RowTable rows() { return rows_.get(); }
-    uint8_t* data() { return pixels_.get(); }
-    size_t size() const { return size_; }
+    RowTable Rows() { return FRows.get(); }
+    uint8_t* Data() { return FPixels.get(); }
+    size_t Size() const { return FSize; }
 
 private:
-    size_t size_;
-    std::unique_ptr<uint8_t[]> pixels_;
-    std::unique_ptr<uint8_t*[]> rows_;
+    size_t FSize;
+    std::unique_ptr<uint8_t[]> FPixels;
+    std::unique_ptr<uint8_t*[]> FRows;
 };
 
 void Apply(const Call& c, RowTable rows, uint16_t& pattern, uint16_t& diagonal)
@@ -244,9 +244,9 @@ void Apply(const Call& c, RowTable rows, uint16_t& pattern, uint16_t& diagonal)
 
 class Model {
 public:
-    Model(uint32_t width, uint32_t height) : width_(width), pixels_(size_t{width} * height) {}
+    Model(uint32_t width, uint32_t height) : FWidth(width), FPixels(size_t{width} * height) {}
 
-    uint8_t* data() { return pixels_.data(); }
+    uint8_t* Data() { return FPixels.data(); }
 
     void Apply(const Call& c, uint16_t& pattern, uint16_t& diagonal)
     {
@@ -254,25 +254,25 @@ public:
         const uint8_t v = static_cast<uint8_t>(a[4]);
         switch (c.op) {
         case Op::kLine:
-            Line(a, [&](int64_t x, int64_t y) { at(x, y) = v; });
+            Line(a, [&](int64_t x, int64_t y) { At(x, y) = v; });
             break;
         case Op::kLineInc:
-            Line(a, [&](int64_t x, int64_t y) { ++at(x, y); });
+            Line(a, [&](int64_t x, int64_t y) { ++At(x, y); });
             break;
         case Op::kLineDec:
-            Line(a, [&](int64_t x, int64_t y) { --at(x, y); });
+            Line(a, [&](int64_t x, int64_t y) { --At(x, y); });
             break;
         case Op::kLineXor:
-            Line(a, [&](int64_t x, int64_t y) { at(x, y) ^= v; });
+            Line(a, [&](int64_t x, int64_t y) { At(x, y) ^= v; });
             break;
         case Op::kLineAddSat:
             Line(a, [&](int64_t x, int64_t y) {
-                at(x, y) = static_cast<uint8_t>(std::min(255, at(x, y) + v));
+                At(x, y) = static_cast<uint8_t>(std::min(255, At(x, y) + v));
             });
             break;
         case Op::kLineSubSat:
             Line(a, [&](int64_t x, int64_t y) {
-                at(x, y) = static_cast<uint8_t>(std::max(0, at(x, y) - v));
+                At(x, y) = static_cast<uint8_t>(std::max(0, At(x, y) - v));
             });
             break;
         case Op::kLineThick:
@@ -326,13 +326,13 @@ public:
     }
 
 private:
-    uint8_t& at(int64_t x, int64_t y) { return pixels_.at(y * width_ + x); }
+    uint8_t& At(int64_t x, int64_t y) { return FPixels.at(y * FWidth + x); }
 
     void Block(int64_t x, int64_t y, int w, int h, uint32_t colour)
     {
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i)
-                at(x + i, y + j) = static_cast<uint8_t>(colour);
+                At(x + i, y + j) = static_cast<uint8_t>(colour);
     }
 
     struct Point {
@@ -374,7 +374,7 @@ private:
         const std::vector<Point> path = Path(a);
         for (size_t k = 0; k + 1 < path.size(); ++k) {
             if (pattern & 1)
-                at(path[k].x, path[k].y) = v;
+                At(path[k].x, path[k].y) = v;
             pattern = std::rotr(pattern, 1);
             if (path[k].x != path[k + 1].x && path[k].y != path[k + 1].y) {
                 const uint32_t sum = uint32_t{diagonal} + 0x6A0A;
@@ -400,7 +400,7 @@ private:
         const Box b = Ordered(a);
         for (int64_t y = b.y1; y <= b.y2; ++y)
             for (int64_t x = b.x1; x <= b.x2; ++x)
-                at(x, y) = v;
+                At(x, y) = v;
     }
 
     void FrameBox(const uint32_t* a)
@@ -409,7 +409,7 @@ private:
         for (int64_t y = b.y1; y <= b.y2; ++y)
             for (int64_t x = b.x1; x <= b.x2; ++x)
                 if (x == b.x1 || x == b.x2 || y == b.y1 || y == b.y2)
-                    at(x, y) = static_cast<uint8_t>(a[4]);
+                    At(x, y) = static_cast<uint8_t>(a[4]);
     }
 
     // Nothing when the corners share a column or a row, or the box is two
@@ -422,7 +422,7 @@ private:
         for (int64_t y = b.y1; y <= b.y2; ++y)
             for (int64_t x = b.x1; x <= b.x2; ++x) {
                 const bool edge = x == b.x1 || x == b.x2 || y == b.y1 || y == b.y2;
-                at(x, y) = static_cast<uint8_t>(edge ? a[5] : a[4]);
+                At(x, y) = static_cast<uint8_t>(edge ? a[5] : a[4]);
             }
     }
 
@@ -430,22 +430,22 @@ private:
     {
         for (int j = -1; j <= 1; ++j)
             for (int i = 0; i <= 2; ++i) {
-                const int off_centre = (i != 1) + (j != 0);  // 0 centre, 1 edge, 2 corner
-                at(x + i, y + j)
-                    = static_cast<uint8_t>(colour - (off_centre == 0 ? 0 : off_centre + 1));
+                const int offCentre = (i != 1) + (j != 0);  // 0 centre, 1 edge, 2 corner
+                At(x + i, y + j)
+                    = static_cast<uint8_t>(colour - (offCentre == 0 ? 0 : offCentre + 1));
             }
     }
 
     void Fade(uint64_t count)
     {
         for (uint64_t i = 0; i < count; ++i) {
-            uint8_t& p = pixels_.at(i);
+            uint8_t& p = FPixels.at(i);
             p = (p & 0x1F) ? p - 1 : 0;
         }
     }
 
-    int64_t width_;
-    std::vector<uint8_t> pixels_;
+    int64_t FWidth;
+    std::vector<uint8_t> FPixels;
 };
 
 // ---------------------------------------------------------------------------
@@ -454,11 +454,11 @@ private:
 class CallMaker {
 public:
     CallMaker(uint32_t seed, uint32_t width, uint32_t height)
-        : rng_(seed), width_(width), height_(height)
+        : FRng(seed), FWidth(width), FHeight(height)
     {
     }
 
-    uint32_t Word() { return static_cast<uint32_t>(rng_()); }
+    uint32_t Word() { return static_cast<uint32_t>(FRng()); }
     uint32_t Below(uint32_t n) { return Word() % n; }
 
     Call Next()
@@ -530,10 +530,10 @@ private:
     // layer cannot hold it.
     bool Dot(uint32_t* a, uint32_t n)
     {
-        if (width_ < n || height_ < n)
+        if (FWidth < n || FHeight < n)
             return false;
-        a[0] = Coord(width_ - n);
-        a[1] = Coord(height_ - n);
+        a[0] = Coord(FWidth - n);
+        a[1] = Coord(FHeight - n);
         return true;
     }
 
@@ -544,7 +544,7 @@ private:
             a[i] = Word();  // values: their high bits must not count
         switch (c.op) {
         case Op::kLineThick:
-            Points(a, width_ - 2, height_ - 2);
+            Points(a, FWidth - 2, FHeight - 2);
             break;
         case Op::kSquare2:
             return Dot(a, 2);
@@ -563,10 +563,10 @@ private:
             Fade(a);
             break;
         case Op::kFadePortable:
-            a[0] = Below(width_ * height_ + 1);
+            a[0] = Below(FWidth * FHeight + 1);
             break;
         default:
-            Points(a, width_ - 1, height_ - 1);
+            Points(a, FWidth - 1, FHeight - 1);
             break;
         }
         return true;
@@ -578,22 +578,22 @@ private:
     {
         switch (Below(4)) {
         case 0:
-            a[0] = height_, a[1] = width_;
+            a[0] = FHeight, a[1] = FWidth;
             break;
         case 1:
-            a[0] = width_, a[1] = height_;
+            a[0] = FWidth, a[1] = FHeight;
             break;
         case 2:
-            a[0] = 1, a[1] = Below(width_ * height_ + 1);
+            a[0] = 1, a[1] = Below(FWidth * FHeight + 1);
             break;
         default:
-            a[0] = Below(height_ + 1), a[1] = Below(width_ + 1);
+            a[0] = Below(FHeight + 1), a[1] = Below(FWidth + 1);
             break;
         }
     }
 
-    std::mt19937 rng_;
-    uint32_t width_, height_;
+    std::mt19937 FRng;
+    uint32_t FWidth, FHeight;
 };
 
 // ---------------------------------------------------------------------------
@@ -608,17 +608,17 @@ struct Current {
     const FuzzCase* fuzz = nullptr;
     size_t index = 0;
     Call call{};
-} g_current;
+} gCurrent;
 
 #ifdef RASTER_FUZZ_HAVE_DEATH_CALLBACK
 void PrintCurrentCall()
 {
-    if (g_current.fuzz == nullptr)
+    if (gCurrent.fuzz == nullptr)
         return;
     char text[160];
-    Describe(g_current.call, text, sizeof text);
-    std::fprintf(stderr, "raster fuzz: seed %u, layer %u x %u, call %zu: %s\n",
-        g_current.fuzz->seed, g_current.fuzz->width, g_current.fuzz->height, g_current.index, text);
+    Describe(gCurrent.call, text, sizeof text);
+    std::fprintf(stderr, "raster fuzz: seed %u, layer %u x %u, call %zu: %s\n", gCurrent.fuzz->seed,
+        gCurrent.fuzz->width, gCurrent.fuzz->height, gCurrent.index, text);
 }
 #endif
 
@@ -656,18 +656,18 @@ TEST_P(RasterFuzz, EveryRoutineMatchesTheModelAndStaysInsideTheLayer)
     Model model(fuzz.width, fuzz.height);
     CallMaker maker(fuzz.seed, fuzz.width, fuzz.height);
     uint16_t words[4];  // pattern and diagonal of the layer, then of the model
-    g_current.fuzz = &fuzz;
+    gCurrent.fuzz = &fuzz;
 
     for (size_t i = 0; i < fuzz.calls; ++i) {
         if (i % 256 == 0)
-            Scramble(maker, layer.data(), model.data(), layer.size(), words);
+            Scramble(maker, layer.Data(), model.Data(), layer.Size(), words);
         const Call call = maker.Next();
-        g_current.index = i;
-        g_current.call = call;
-        Apply(call, layer.rows(), words[0], words[1]);
+        gCurrent.index = i;
+        gCurrent.call = call;
+        Apply(call, layer.Rows(), words[0], words[1]);
         model.Apply(call, words[2], words[3]);
 
-        std::string diff = Difference(layer.data(), model.data(), layer.size(), fuzz.width);
+        std::string diff = Difference(layer.Data(), model.Data(), layer.Size(), fuzz.width);
         if (words[0] != words[2] || words[1] != words[3])
             diff += " dash words " + std::to_string(words[0]) + ", " + std::to_string(words[1])
                 + " not " + std::to_string(words[2]) + ", " + std::to_string(words[3]);
@@ -678,7 +678,7 @@ TEST_P(RasterFuzz, EveryRoutineMatchesTheModelAndStaysInsideTheLayer)
             break;
         }
     }
-    g_current.fuzz = nullptr;
+    gCurrent.fuzz = nullptr;
 }
 
 // From the smallest layer a row table serves (8 x 2) to the eye diagram's

@@ -2,6 +2,7 @@
 // from the entry table, font rotation, registration, and the release of
 // everything on destruction or on a construction that fails part-way.
 #include "platform/registration.h"
+#include "tests/support/allocation_counter.h"
 #include "ximage3/ximage3.h"
 
 #include <gtest/gtest.h>
@@ -15,73 +16,8 @@
 #include <random>
 #include <vector>
 
-// ---------------------------------------------------------------------------
-// Allocation fault injection: while armed, the allocation numbered
-// failAt (counted from arming) throws, and every armed allocation that is
-// still live is recorded so that a leak can be named.
 namespace {
-struct AllocationProbe {
-    bool armed = false;
-    long count = 0;
-    long failAt = -1;
-    static constexpr int Capacity = 4096;
-    void* live[Capacity] = {};
-    int liveCount = 0;
-
-    void Arm(long failAtAllocation)
-    {
-        count = 0;
-        failAt = failAtAllocation;
-        liveCount = 0;
-        armed = true;
-    }
-    void Disarm() { armed = false; }
-};
-AllocationProbe probe;
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (probe.armed && probe.count++ == probe.failAt)
-        throw std::bad_alloc();
-    void* p = std::malloc(size ? size : 1);
-    if (!p)
-        throw std::bad_alloc();
-    if (probe.armed && probe.liveCount < AllocationProbe::Capacity)
-        probe.live[probe.liveCount++] = p;
-    return p;
-}
-
-void operator delete(void* p) noexcept
-{
-    if (probe.armed) {
-        void** end = probe.live + probe.liveCount;
-        void** found = std::find(probe.live, end, p);
-        if (found != end) {
-            *found = probe.live[--probe.liveCount];
-        }
-    }
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    operator delete(p);
-}
-
-// Every form of new and delete goes through malloc and free here, so none
-// can meet a partner from another allocator (a sanitizer brings its own).
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    operator delete(p);
-}
-
-namespace {
-constexpr QRgb White = 0xFFFFFFFF;
+constexpr QRgb kWhite = 0xFFFFFFFF;
 
 struct Size {
     int width, height;
@@ -101,7 +37,7 @@ QRect InkBounds(const QImage& image)
     QRect bounds;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != White)
+            if (image.pixel(x, y) != kWhite)
                 bounds |= QRect(x, y, 1, 1);
     return bounds;
 }
@@ -264,6 +200,7 @@ TEST(XImage3, SetFontAngleChangesOnlyEscapementOrientationAndPrecision)
     canvas.Font.SetHeight(-16);
     canvas.Font.SetStyle(fsItalic | fsUnderline);
     canvas.Brush.Style = bsClear;
+    (void)canvas.Font.Handle();  // made when first asked for
     const int liveFonts = LiveFontCount();
 
     struct Case {
@@ -286,7 +223,7 @@ TEST(XImage3, SetFontAngleChangesOnlyEscapementOrientationAndPrecision)
         EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0) << "no other byte changes";
         EXPECT_EQ(LiveFontCount(), liveFonts);
 
-        picture.fill(White);
+        picture.fill(kWhite);
         canvas.TextOut(20, 100, "HHHHH");
         const QRect ink = InkBounds(picture);
         ASSERT_FALSE(ink.isEmpty());
@@ -334,28 +271,28 @@ TEST(XImage3, AConstructionThatFailsPartWayReleasesWhatItHadMade)
 
     // Allocations of the image control alone, then of the whole component:
     // every one in between belongs to the layers and is made to fail in turn.
-    probe.Arm(-1);
+    allocation_counter::Start();
     delete new TImage(nullptr);
-    const long base = probe.count;
-    probe.Arm(-1);
+    const long base = allocation_counter::NewCalls();
+    allocation_counter::Start();
     delete new TXImage3(nullptr);
-    const long total = probe.count;
-    probe.Disarm();
+    const long total = allocation_counter::NewCalls();
+    allocation_counter::Stop();
     ASSERT_GT(total, base);
 
     const int livePalettes = LivePaletteCount();
     for (long failAt = base; failAt < total; ++failAt) {
         SCOPED_TRACE(failAt);
-        probe.Arm(failAt);
+        allocation_counter::Start(failAt);
         bool threw = false;
         try {
             delete new TXImage3(nullptr);
         } catch (const std::bad_alloc&) {
             threw = true;
         }
-        probe.Disarm();
+        allocation_counter::Stop();
         EXPECT_TRUE(threw);
-        EXPECT_EQ(probe.liveCount, 0) << "allocations left behind";
+        EXPECT_EQ(allocation_counter::LiveBlocks(), 0) << "allocations left behind";
         EXPECT_EQ(LivePaletteCount(), livePalettes);
     }
 }

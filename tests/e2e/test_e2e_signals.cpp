@@ -1,0 +1,44 @@
+// SIGTERM (a session's logout), SIGINT (Ctrl+C in a terminal) and SIGHUP (a
+// terminal closed) end the program as the window manager's close does, also
+// in the middle of the animation: status 0, at once.
+#include "tests/e2e/e2e_driver.h"
+#include "tests/e2e/e2e_image.h"
+#include "tests/e2e/e2e_layout.h"
+
+#include <QImage>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using e2e::milliseconds;
+
+class E2eSignals : public testing::TestWithParam<int> {};
+
+TEST_P(E2eSignals, EndTheAnimationAndTheProgramWithStatusZero)
+{
+    e2e::Program app;
+    ASSERT_TRUE(app.launch());
+    ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+r")}));
+    ASSERT_TRUE(e2e::waitUntil(
+        [&] {
+            const QImage shot = app.grabClient();
+            return !shot.isNull()
+                && e2e::countPixelsWhere(shot, e2e::kPicture, e2e::isTraceColour) > 0;
+        },
+        milliseconds(10000)))
+        << "the animation did not start";
+
+    ASSERT_TRUE(app.sendSignal(GetParam()));
+    ASSERT_TRUE(app.waitForExit(milliseconds(5000)));
+    EXPECT_TRUE(app.exitedCleanly());
+}
+
+INSTANTIATE_TEST_SUITE_P(QuitSignals, E2eSignals, testing::Values(SIGTERM, SIGINT, SIGHUP),
+    [](const testing::TestParamInfo<int>& param) {
+        return std::string("SIG") + sigabbrev_np(param.param);
+    });
+
+}  // namespace

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The program as a Wayland client, under run_in_weston.sh: with only
+# WAYLAND_DISPLAY set it opens its window natively, with its title and an app
+# id equal to its desktop entry's name, and SIGTERM closes that window and
+# ends it with status 0. When the compositor goes away it ends with one line
+# on stderr and status 1.
+set -uo pipefail
+
+exe=${EYEDIAGRAM_EXE:?EYEDIAGRAM_EXE names the program}
+app_id=${E2E_APP_ID:?E2E_APP_ID names the desktop entry of the program}
+: "${E2E_WESTON_LOG:?run this through run_in_weston.sh}" "${E2E_WESTON_PID:?}"
+workdir=$(mktemp -d "${TMPDIR:-/tmp}/test_e2e_wayland.XXXXXX")
+trap 'rm -rf "$workdir"' EXIT
+failures=0
+program_pid=
+status=
+log_start=0
+
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+# The compositor's record, since the program was started, of the client that
+# titled its window as ours.
+client_log() {
+  local client
+  client=$(tail -n +"$log_start" "$E2E_WESTON_LOG" |
+    grep -m1 'xdg_toplevel@[0-9]*\.set_title("Eye Diagram for E2PR4")' | grep -o 'client 0x[0-9a-f]*')
+  [[ -n $client ]] && tail -n +"$log_start" "$E2E_WESTON_LOG" | grep -F "$client "
+}
+
+# The window is up once the compositor has configured it and received a
+# buffer at least the client area's size, attached and committed after that.
+window_shown() {
+  client_log | awk '
+    /ack_configure/ { acked = 1 }
+    acked && /create_buffer/ { split($0, f, /[(,)]/); if (f[4] + 0 >= 614 && f[5] + 0 >= 469) big = 1 }
+    big && /attach\(wl_buffer/ { attached = 1 }
+    attached && /wl_surface@[0-9]*\.commit\(\)/ { shown = 1 }
+    END { exit !shown }'
+}
+
+start_program() {
+  log_start=$(($(wc -l <"$E2E_WESTON_LOG") + 1))
+  "$exe" 2>"$workdir/stderr" &
+  program_pid=$!
+  local tries
+  for ((tries = 0; tries < 200; tries++)); do
+    window_shown && return 0
+    kill -0 "$program_pid" 2>/dev/null || { fail "the program ended before its window came up"; return 1; }
+    sleep 0.1
+  done
+  fail "no window came up within 20 s"
+  return 1
+}
+
+# Waits up to 10 s for the program to end; its exit status goes to status.
+wait_program() {
+  local tries
+  for ((tries = 0; tries < 100; tries++)); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$program_pid" 2>/dev/null && kill -KILL "$program_pid"
+  wait "$program_pid"
+  status=$?
+}
+
+# SIGTERM ends the program as a close of its window does.
+if start_program; then
+  client_log | grep -qF "set_app_id(\"$app_id\")" || fail "the app id is not \"$app_id\""
+  kill -TERM "$program_pid"
+  wait_program
+  [[ $status == 0 ]] || fail "after SIGTERM the program ended with status $status"
+  client_log | grep -q 'xdg_toplevel@[0-9]*\.destroy()' || fail "the window was not closed"
+  [[ -s $workdir/stderr ]] && fail "the program wrote to stderr: $(cat "$workdir/stderr")"
+fi
+
+# The compositor goes away under the running program.
+if start_program; then
+  kill -KILL "$E2E_WESTON_PID"
+  wait_program
+  [[ $status == 1 ]] || fail "after the compositor went away the program ended with status $status"
+  lines=$(wc -l <"$workdir/stderr")
+  [[ $lines == 1 ]] || fail "the program wrote $lines lines to stderr: $(cat "$workdir/stderr")"
+fi
+
+((failures == 0)) || exit 1
+echo "wayland: window, app id, SIGTERM and a compositor that goes away all as expected"
