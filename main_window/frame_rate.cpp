@@ -34,8 +34,11 @@ double FrameRate()
 
 void frame_rate_detail::WaitForNextFrame()
 {
+    // Due now or a little before in the steady state. Further back: the loop
+    // fell behind; ahead: a wait was cut short (a Stop, a slower rate).
+    // Either way the count starts afresh.
     const Clock::time_point now = Clock::now();
-    if (gNextFrameDue + gFramePeriod < now)
+    if (gNextFrameDue + gFramePeriod < now || gNextFrameDue > now)
         gNextFrameDue = now;
     gNextFrameDue += gFramePeriod;
     ProcessMessagesUntil(gNextFrameDue, [] { return StopFlag != 0; });

@@ -5,7 +5,8 @@
 // next frame is due, so "&Stop" and a close still act at once and the
 // processor idles between frames. Frames fall due at a steady period from
 // the first capped frame on; a loop that has fallen behind (a modal dialog,
-// a slow machine) starts a new count rather than racing to catch up. The
+// a slow machine) starts a new count rather than racing to catch up, and so
+// does one whose wait was cut short (a Stop, a slower rate before). The
 // frames drawn and the random numbers drawn are those of the loop without
 // a cap: only the time between frames differs.
 //

@@ -40,40 +40,26 @@ testing::AssertionResult xdotool(const QStringList& arguments)
         << "xdotool " << qPrintable(arguments.join(' ')) << ": " << qPrintable(result.describe());
 }
 
-class E2ePictureMenu : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(app.launch()); }
-
-    void TearDown() override
-    {
-        if (!app.isRunning())
-            return;
-        ASSERT_TRUE(app.closeViaWindowManager());
-        ASSERT_TRUE(app.waitForExit());
-        EXPECT_TRUE(app.exitedCleanly());
-    }
-
-    // Waits until two screenshots of the picture 300 ms apart agree; returns
-    // the last one (null if the picture kept changing).
-    QImage stillPicture()
-    {
-        QImage last;
-        e2e::waitUntil(
-            [&] {
-                const QImage first = picture(app.grabClient());
-                QThread::msleep(300);
-                last = picture(app.grabClient());
-                return !first.isNull() && e2e::compareImages(first, last).count == 0;
-            },
-            kReaction, milliseconds(0));
-        return last;
-    }
-
-    e2e::Program app;
-};
-
-TEST_F(E2ePictureMenu, SavePictureFromTheContextMenuWritesThePictureAsShown)
+// Waits until two screenshots of the picture, one poll apart, agree, and
+// returns the second (null if the picture kept changing).
+QImage stillPicture(const e2e::Program& app)
 {
+    QImage previous, current;
+    e2e::waitUntil(
+        [&] {
+            previous = current;
+            current = picture(app.grabClient());
+            return !previous.isNull() && e2e::compareImages(previous, current).count == 0;
+        },
+        kReaction, milliseconds(300));
+    return previous.isNull() || e2e::compareImages(previous, current).count != 0 ? QImage()
+                                                                                 : current;
+}
+
+TEST(E2ePictureMenu, SavePictureFromTheContextMenuWritesThePictureAsShown)
+{
+    e2e::Program app;
+    ASSERT_TRUE(app.launch());
     ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+r")}));
     ASSERT_TRUE(e2e::waitUntil(
         [&] {
@@ -83,7 +69,7 @@ TEST_F(E2ePictureMenu, SavePictureFromTheContextMenuWritesThePictureAsShown)
         },
         kReaction));
     ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+s")}));
-    const QImage stopped = stillPicture();
+    const QImage stopped = stillPicture(app);
     ASSERT_FALSE(stopped.isNull());
 
     // The menu opens at the pointer, over the picture.
@@ -133,7 +119,7 @@ TEST_F(E2ePictureMenu, SavePictureFromTheContextMenuWritesThePictureAsShown)
             traces += saved.pixelIndex(x, y) > 96 && saved.pixelIndex(x, y) < 128;
     EXPECT_GT(traces, 1000);
 
-    const QImage shown = stillPicture();
+    const QImage shown = stillPicture(app);
     const e2e::ImageDiff diff
         = e2e::compareImages(saved.convertToFormat(QImage::Format_RGB32), shown);
     EXPECT_EQ(diff.count, 0) << "the window shows another picture than the file holds";
@@ -141,6 +127,10 @@ TEST_F(E2ePictureMenu, SavePictureFromTheContextMenuWritesThePictureAsShown)
         e2e::savePng(shown, e2e::artifactPath(QStringLiteral("picture-menu-shown.png")));
         QFile::copy(path, e2e::artifactPath(QStringLiteral("picture-menu-saved.png")));
     }
+
+    ASSERT_TRUE(app.closeViaWindowManager());
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_TRUE(app.exitedCleanly());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/application.h"
 #include "platform/gdi.h"
 #include "platform/open_dialog.h"
+#include "tests/support/allocation_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -108,16 +107,9 @@ protected:
         menu = PictureMenuOf(*form);
         ASSERT_NE(menu, nullptr);
         StopFlag = 0;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [] {
-            std::fprintf(stderr, "the animation did not end\n");
-            std::_Exit(1);
-        });
-        watchdog.start(30'000);
     }
     void TearDown() override
     {
-        watchdog.stop();
         Application.ProcessMessages();
         form.reset();
         SetFrameRate(0);
@@ -156,7 +148,6 @@ protected:
 
     std::unique_ptr<TForm1> form;
     TPictureMenu* menu = nullptr;
-    QTimer watchdog;
     QTemporaryDir folder;
 };
 
@@ -301,6 +292,37 @@ TEST_F(PictureMenu, TheFrameRateCapPacesTheSameFramesAndStopStillActsAtOnce)
     const double stopAt = Seconds(CLOCK_MONOTONIC);
     EXPECT_EQ(Animate(100), 1) << "one frame, then the wait for the next";
     EXPECT_LT(Seconds(CLOCK_MONOTONIC) - stopAt, 1.0) << "Stop did not wait out the 2 s frame";
+    SetFrameRate(120);
+    EXPECT_GE(Animate(300), 10) << "the next Run does not wait for the frame Stop cut short";
+}
+
+// Counted once the wait has what it needs (its timer, made at the first
+// wait). The window is hidden, so that Qt has nothing to repaint, as in the
+// uncapped loop's test.
+TEST_F(PictureMenu, TheCappedLoopAllocatesNothing)
+{
+    SetFrameRate(240);
+    form->Widget()->hide();
+    Application.ProcessMessages();
+    uint32_t atStart = 0, atEnd = 0;
+    QTimer start, stop;
+    start.setSingleShot(true);
+    stop.setSingleShot(true);
+    QObject::connect(&start, &QTimer::timeout, [&] {
+        atStart = RandomState;
+        allocation_counter::Start();
+    });
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        allocation_counter::Stop();
+        atEnd = RandomState;
+        form->Button2Click(form->Button2);
+    });
+    start.start(50);
+    stop.start(250);
+    form->Button1Click(form->Button1);
+    allocation_counter::Stop();
+    EXPECT_GE(DrawsBetween(atStart, atEnd) / FrameDraws, 10) << "frames counted";
+    EXPECT_EQ(allocation_counter::Allocations(), 0);
 }
 
 TEST_F(PictureMenu, NoiseGoesOnTheNextWaveformAndDrawsNothingOfTheProgramsSequence)

@@ -4,6 +4,7 @@
 #include "main_window/channel_model.h"
 #include "main_window/eye_frame.h"
 #include "main_window/noise.h"
+#include "tests/support/tiny_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -134,42 +135,14 @@ TEST_F(WaveformNoise, HasTheAskedVarianceAndLeavesTheRandomSequenceAlone)
     EXPECT_FALSE(BitEqual(noisy, UnlimitedWaveform())) << "the noise generator runs on";
 }
 
-// A 504 x 400 layer with guard rows below and above it.
-class GuardedLayer {
-public:
-    static constexpr int Width = 504, Height = 400, GuardRows = 4;
-    static constexpr uint8_t Guard = 0xEE;
-
-    GuardedLayer() : FBlock(size_t(Width) * (Height + 2 * GuardRows), Guard)
-    {
-        for (int y = 0; y < Height; ++y) {
-            FRows[size_t(y)] = FBlock.data() + size_t(Width) * (GuardRows + y);
-            std::fill(FRows[size_t(y)], FRows[size_t(y)] + Width, uint8_t{0});
-        }
-    }
-    RowTable Rows() { return FRows.data(); }
-    // The guards and the layer's columns beyond the picture.
-    bool UntouchedOutsideThePicture() const
-    {
-        const size_t guard = size_t(Width) * GuardRows;
-        for (size_t i = 0; i < guard; ++i)
-            if (FBlock[i] != Guard || FBlock[FBlock.size() - 1 - i] != Guard)
-                return false;
-        for (uint8_t* row : FRows)
-            for (int x = int(kPictureWidth); x < Width; ++x)
-                if (row[x] != 0)
-                    return false;
-        return true;
-    }
-    bool RowHasTrace(int y) const
-    {
-        return std::count(FRows[size_t(y)], FRows[size_t(y)] + kPictureWidth, kTraceIndex) > 0;
-    }
-
-private:
-    std::vector<uint8_t> FBlock;
-    std::array<uint8_t*, Height> FRows{};
-};
+// The trace pixels of row y of a 504 x 400 layer's picture.
+long TracePixels(raster_test::TinyLayer& layer, int y)
+{
+    long count = 0;
+    for (int x = 0; x < int(kPictureWidth); ++x)
+        count += layer.At(x, y) == kTraceIndex;
+    return count;
+}
 
 TEST_F(WaveformNoise, NoisyValuesAreDrawnOnThePictureOnly)
 {
@@ -185,11 +158,15 @@ TEST_F(WaveformNoise, NoisyValuesAreDrawnOnThePictureOnly)
     EXPECT_EQ(*std::min_element(std::begin(Waveform), std::end(Waveform)), kLowestShownValue);
     EXPECT_EQ(*std::max_element(std::begin(Waveform), std::end(Waveform)), kHighestShownValue);
 
-    GuardedLayer layer;
+    raster_test::TinyLayer layer(504, 400);
     for (int frame = 0; frame < 40; ++frame)
         DrawEyeFrame(layer.Rows());
-    EXPECT_TRUE(layer.UntouchedOutsideThePicture());
-    EXPECT_TRUE(layer.RowHasTrace(1) && layer.RowHasTrace(398)) << "traces reach both edges";
+    EXPECT_EQ(layer.GuardMismatches(), "");
+    for (int y = 0; y < 400; ++y)
+        for (int x = int(kPictureWidth); x < 504; ++x)
+            ASSERT_EQ(layer.At(x, y), raster_test::kBackground) << "beyond the picture at y " << y;
+    EXPECT_GT(TracePixels(layer, 1), 0) << "traces reach the bottom";
+    EXPECT_GT(TracePixels(layer, 398), 0) << "and the top";
 }
 
 }  // namespace
