@@ -3,6 +3,7 @@
 #include "main_window/channel_model.h"
 #include "main_window/eye_opening.h"
 #include "main_window/noise.h"
+#include "tests/support/random_sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@
 
 namespace {
 
-constexpr uint32_t StateAtEntry = 1u * 22695477u + 1u;
-constexpr int FirstInstant = 205;
+using random_sequence::kStateAtEntry;
+constexpr int kFirstInstant = 205;
 
 // A signal whose sampling instants 205, 215, ... take the levels of
 // pattern in turn, repeated, with straight lines between instants.
@@ -26,7 +27,7 @@ std::vector<float> Levels(const std::vector<int>& pattern)
     };
     std::vector<float> signal(std::size(Waveform));
     for (size_t m = 0; m < signal.size(); ++m) {
-        const double p = (static_cast<double>(m) - FirstInstant) / 10.0;
+        const double p = (static_cast<double>(m) - kFirstInstant) / 10.0;
         const long k = static_cast<long>(std::floor(p));
         const double t = p - static_cast<double>(k);
         signal[m] = static_cast<float>(level(k) + t * (level(k + 1) - level(k)));
@@ -78,7 +79,7 @@ protected:
 
     static std::array<EyeOpening, kEyeCount> Measure(std::optional<double> snrDb)
     {
-        RandomState = StateAtEntry;
+        RandomState = kStateAtEntry;
         gNoise = GaussianNoise();
         gNoiseSnrDb = snrDb;
         SynthesizeWaveform();

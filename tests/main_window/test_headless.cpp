@@ -6,6 +6,7 @@
 #include "main_window/eye_frame.h"
 #include "main_window/eye_opening.h"
 #include "main_window/noise.h"
+#include "tests/support/random_sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,8 @@
 
 namespace {
 
-constexpr uint32_t StateAtEntry = 1u * 22695477u + 1u;
-constexpr int LayerWidth = 504, LayerHeight = 400;
+using random_sequence::kStateAtEntry;
+constexpr int kLayerWidth = 504, kLayerHeight = 400;
 
 struct Outcome {
     int status = -1;
@@ -68,7 +69,7 @@ class FirstWaveform {
 public:
     explicit FirstWaveform(std::optional<double> snrDb)
     {
-        RandomState = StateAtEntry;
+        RandomState = kStateAtEntry;
         gNoise = GaussianNoise();
         gNoiseSnrDb = snrDb;
         ComputePulseResponse();
@@ -95,10 +96,10 @@ private:
 std::vector<uint8_t> ModelPicture(int frames, std::optional<double> snrDb)
 {
     const FirstWaveform waveform(snrDb);
-    std::vector<uint8_t> layer(size_t(LayerWidth) * LayerHeight, 0);
-    std::array<uint8_t*, LayerHeight> rows;
-    for (int y = 0; y < LayerHeight; ++y)
-        rows[size_t(y)] = layer.data() + size_t(y) * LayerWidth;
+    std::vector<uint8_t> layer(size_t(kLayerWidth) * kLayerHeight, 0);
+    std::array<uint8_t*, kLayerHeight> rows;
+    for (int y = 0; y < kLayerHeight; ++y)
+        rows[size_t(y)] = layer.data() + size_t(y) * kLayerWidth;
     for (int frame = 1; frame <= frames; ++frame) {
         if (frame > 1)
             FadeBuffer(rows.data(), kPictureHeight, kPictureWidth);
@@ -125,7 +126,7 @@ testing::AssertionResult ShowsLayer(const QString& path, const std::vector<uint8
     for (int y = 0; y < 400; ++y)
         for (int x = 0; x < 500; ++x)
             if (image.pixelIndex(x, y)
-                != layer[size_t(LayerHeight - 1 - y) * LayerWidth + size_t(x)])
+                != layer[size_t(kLayerHeight - 1 - y) * kLayerWidth + size_t(x)])
                 return testing::AssertionFailure()
                     << "picture differs at (" << x << ", " << y << ")";
     return testing::AssertionSuccess();

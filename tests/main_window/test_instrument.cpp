@@ -14,6 +14,7 @@
 #include "platform/gdi.h"
 #include "platform/open_dialog.h"
 #include "tests/support/allocation_counter.h"
+#include "tests/support/random_sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -39,16 +40,10 @@
 
 namespace {
 
-constexpr int SynthesisDraws = 780;
-constexpr int FrameDraws = 15;
+using random_sequence::DrawsBetween;
 
-long DrawsBetween(uint32_t from, uint32_t to)
-{
-    for (long n = 0; n <= 20'000'000; ++n, from = from * 22695477u + 1u)
-        if (from == to)
-            return n;
-    return -1;
-}
+constexpr int kSynthesisDraws = kBitCells;
+constexpr int kFrameDraws = kTracesPerFrame;
 
 double Seconds(clockid_t clock)
 {
@@ -140,7 +135,7 @@ protected:
         QTimer::singleShot(
             milliseconds, [&] { static_cast<QAbstractButton*>(form->Button2->Widget())->click(); });
         static_cast<QAbstractButton*>(form->Button1->Widget())->click();
-        return (DrawsBetween(before, RandomState) - SynthesisDraws) / FrameDraws;
+        return (DrawsBetween(before, RandomState) - kSynthesisDraws) / kFrameDraws;
     }
 
     uint8_t* Layer() { return form->xmg->FRowTables[0][0]; }
@@ -321,7 +316,7 @@ TEST_F(PictureMenu, TheCappedLoopAllocatesNothing)
     stop.start(250);
     form->Button1Click(form->Button1);
     allocation_counter::Stop();
-    EXPECT_GE(DrawsBetween(atStart, atEnd) / FrameDraws, 10) << "frames counted";
+    EXPECT_GE(DrawsBetween(atStart, atEnd) / kFrameDraws, 10) << "frames counted";
     EXPECT_EQ(allocation_counter::Allocations(), 0);
 }
 
@@ -331,7 +326,7 @@ TEST_F(PictureMenu, NoiseGoesOnTheNextWaveformAndDrawsNothingOfTheProgramsSequen
     EXPECT_EQ(gNoiseSnrDb, 14);
     const uint32_t before = RandomState;
     const long frames = Animate(30);
-    EXPECT_EQ(DrawsBetween(before, RandomState), SynthesisDraws + frames * FrameDraws);
+    EXPECT_EQ(DrawsBetween(before, RandomState), kSynthesisDraws + frames * kFrameDraws);
     EXPECT_EQ(WaveformSnrDb(), 14);
     EXPECT_FALSE(std::equal(Waveform, Waveform + 8000, NoiselessWaveform()));
     Choose({Qt::Key_N, Qt::Key_O});

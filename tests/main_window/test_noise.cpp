@@ -4,6 +4,7 @@
 #include "main_window/channel_model.h"
 #include "main_window/eye_frame.h"
 #include "main_window/noise.h"
+#include "tests/support/random_sequence.h"
 #include "tests/support/tiny_layer.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +18,19 @@
 
 namespace {
 
-constexpr uint32_t StateAtEntry = 1u * 22695477u + 1u;  // start-up discards one draw
-constexpr size_t Samples = std::size(Waveform);
+using random_sequence::kStateAtEntry;
+constexpr size_t kSamples = std::size(Waveform);
 
 using Signal = std::vector<float>;
 
 Signal Copy(const float* samples)
 {
-    return Signal(samples, samples + Samples);
+    return Signal(samples, samples + kSamples);
 }
 
 bool BitEqual(const Signal& a, const float* b)
 {
-    return std::memcmp(a.data(), b, Samples * sizeof(float)) == 0;
+    return std::memcmp(a.data(), b, kSamples * sizeof(float)) == 0;
 }
 
 // Every test starts from the program's state at entry with a fresh noise
@@ -51,7 +52,7 @@ protected:
 
     static void Restart()
     {
-        RandomState = StateAtEntry;
+        RandomState = kStateAtEntry;
         gNoise = GaussianNoise();
     }
     static void SynthesizeWith(std::optional<double> snrDb)
@@ -119,18 +120,18 @@ TEST_F(WaveformNoise, HasTheAskedVarianceAndLeavesTheRandomSequenceAlone)
     EXPECT_EQ(WaveformSnrDb(), 14);
     EXPECT_TRUE(BitEqual(plain, NoiselessWaveform()));
     double noisePower = 0;
-    for (size_t i = 0; i < Samples; ++i) {
+    for (size_t i = 0; i < kSamples; ++i) {
         const double noise = double(UnlimitedWaveform()[i]) - double(plain[i]);
         noisePower += noise * noise;
     }
-    noisePower /= Samples;
+    noisePower /= kSamples;
     EXPECT_NEAR(noisePower / (MeanSquare(plain) / std::pow(10.0, 1.4)), 1.0, 0.04);
 
     const Signal noisy = Copy(UnlimitedWaveform());
     Restart();
     SynthesizeWith(14);
     EXPECT_TRUE(BitEqual(noisy, UnlimitedWaveform())) << "a run is the same every time";
-    RandomState = StateAtEntry;
+    RandomState = kStateAtEntry;
     SynthesizeWith(14);
     EXPECT_FALSE(BitEqual(noisy, UnlimitedWaveform())) << "the noise generator runs on";
 }
@@ -152,7 +153,7 @@ TEST_F(WaveformNoise, NoisyValuesAreDrawnOnThePictureOnly)
 
     SynthesizeWith(-6);
     const auto [lowest, highest]
-        = std::minmax_element(UnlimitedWaveform(), UnlimitedWaveform() + Samples);
+        = std::minmax_element(UnlimitedWaveform(), UnlimitedWaveform() + kSamples);
     ASSERT_LT(SampleRow(*lowest), 0) << "noise strong enough to leave the picture";
     ASSERT_GT(SampleRow(*highest), 399);
     EXPECT_EQ(*std::min_element(std::begin(Waveform), std::end(Waveform)), kLowestShownValue);
