@@ -49,12 +49,12 @@ public:
     {
         const auto since
             = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch());
-        itimerspec spec{};
-        spec.it_value.tv_sec = static_cast<time_t>(since.count() / 1'000'000'000);
-        spec.it_value.tv_nsec = static_cast<long>(since.count() % 1'000'000'000);
+        itimerspec due{};
+        due.it_value.tv_sec = static_cast<time_t>(since.count() / 1'000'000'000);
+        due.it_value.tv_nsec = static_cast<long>(since.count() % 1'000'000'000);
         FExpired = false;
         // A deadline already past fires at once.
-        if (timerfd_settime(FFd, TFD_TIMER_ABSTIME, &spec, nullptr) != 0)
+        if (timerfd_settime(FFd, TFD_TIMER_ABSTIME, &due, nullptr) != 0)
             FExpired = true;
     }
     void Disarm()
