@@ -3,8 +3,10 @@
 // is closed (also by SIGTERM, SIGINT or SIGHUP), and also after showing an
 // exception that escaped start-up or the event loop; 2 for a command line it
 // does not understand; 1 when there is no display to open or the connection
-// to it is lost.
+// to it is lost. A mode without a window (--render, --eye-opening) ends it
+// before the window with a status of its own.
 #include "main_window/command_line.h"
+#include "main_window/instrument.h"
 #include "main_window/main_form.h"
 #include "platform/application.h"
 #include "platform/application_icon.h"
@@ -19,6 +21,9 @@ int main(int argc, char** argv)
     const ParsedCommandLine commandLine = ParseCommandLine(argc, argv, std::cout, std::cerr);
     if (commandLine.exitStatus)
         return *commandLine.exitStatus;
+    if (const std::optional<int> status
+        = StartInstrument(commandLine.options, std::cout, std::cerr))
+        return *status;
     if (!DisplayConfigured(argc, argv)) {
         ReportNoDisplay(std::cerr);
         return kExitFailure;

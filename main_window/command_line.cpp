@@ -5,6 +5,9 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <cmath>
+#include <optional>
+
 #ifndef EYEDIAGRAM_VERSION
 #error "EYEDIAGRAM_VERSION must name the program's version"
 #endif
@@ -62,6 +65,103 @@ void ReportUsageError(std::ostream& err, const QString& problem)
         << "Try '" << kProgramName << " --help' for more information.\n";
 }
 
+// A value its option does not take: one line, the hint at its end.
+void ReportBadValue(
+    std::ostream& err, const QCommandLineOption& option, const QString& value, const char* expected)
+{
+    err << kProgramName << ": --" << option.names().constFirst().toStdString() << " takes "
+        << expected << ", not '" << value.toStdString() << "' (see '" << kProgramName
+        << " --help')\n";
+}
+
+// The instrument's options (see main_window/instrument.h).
+struct InstrumentOptions {
+    QCommandLineOption frameRate{QStringLiteral("frame-rate"),
+        QStringLiteral("Draw at most N frames a second; a trace then stays visible for 31 / N "
+                       "seconds."),
+        QStringLiteral("N")};
+    QCommandLineOption snr{QStringLiteral("snr"),
+        QStringLiteral("Add white Gaussian noise at this signal-to-noise ratio in dB to every "
+                       "waveform."),
+        QStringLiteral("DB")};
+    QCommandLineOption palette{QStringLiteral("palette"),
+        QStringLiteral("Load this palette file (256 entries of red, green, blue, flag) over the "
+                       "start-up colours."),
+        QStringLiteral("FILE")};
+    QCommandLineOption render{QStringLiteral("render"),
+        QStringLiteral("No window: draw N frames of one Run and save the last as a PNG file "
+                       "(with --output)."),
+        QStringLiteral("N")};
+    QCommandLineOption output{QStringLiteral("output"),
+        QStringLiteral("The PNG file that --render writes."), QStringLiteral("FILE.png")};
+    QCommandLineOption eyeOpening{QStringLiteral("eye-opening"),
+        QStringLiteral("No window: print the height and width of the six eyes of the first "
+                       "waveform and exit.")};
+
+    void AddTo(QCommandLineParser& parser) const
+    {
+        for (const QCommandLineOption* option :
+            {&frameRate, &snr, &palette, &render, &output, &eyeOpening})
+            parser.addOption(*option);
+    }
+};
+
+std::optional<double> FiniteNumber(const QString& text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+// Reads the instrument's options into options; false (with the line on
+// err) for a value that is not what its option takes.
+bool ReadInstrumentOptions(const QCommandLineParser& parser, const InstrumentOptions& declared,
+    ProgramOptions& options, std::ostream& err)
+{
+    if (parser.isSet(declared.frameRate)) {
+        const QString text = parser.value(declared.frameRate);
+        const std::optional<double> rate = FiniteNumber(text);
+        if (!rate || *rate <= 0) {
+            ReportBadValue(err, declared.frameRate, text, "a number of frames a second above 0");
+            return false;
+        }
+        options.frameRate = *rate;
+    }
+    if (parser.isSet(declared.snr)) {
+        const QString text = parser.value(declared.snr);
+        options.snrDb = FiniteNumber(text);
+        if (!options.snrDb) {
+            ReportBadValue(err, declared.snr, text, "a signal-to-noise ratio in dB");
+            return false;
+        }
+    }
+    if (parser.isSet(declared.palette)) {
+        options.paletteFile = parser.value(declared.palette).toStdString();
+        if (options.paletteFile.empty()) {
+            ReportBadValue(err, declared.palette, {}, "the name of a palette file");
+            return false;
+        }
+    }
+    if (parser.isSet(declared.render)) {
+        const QString text = parser.value(declared.render);
+        bool ok = false;
+        options.renderFrames = text.toInt(&ok);
+        if (!ok || options.renderFrames <= 0) {
+            ReportBadValue(err, declared.render, text, "a whole number of frames above 0");
+            return false;
+        }
+    }
+    if (parser.isSet(declared.output))
+        options.outputFile = parser.value(declared.output).toStdString();
+    if ((options.renderFrames > 0) != !options.outputFile.empty()) {
+        err << kProgramName << ": --render and --output go together (see '" << kProgramName
+            << " --help')\n";
+        return false;
+    }
+    options.eyeOpening = parser.isSet(declared.eyeOpening);
+    return true;
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(
@@ -79,6 +179,8 @@ ParsedCommandLine ParseCommandLine(
         QStringLiteral("Show the program's version and exit."));
     parser.addOption(help);
     parser.addOption(version);
+    const InstrumentOptions instrument;
+    instrument.AddTo(parser);
     AddToolkitOptions(parser);
 
     ParsedCommandLine result;
@@ -103,5 +205,7 @@ ParsedCommandLine ParseCommandLine(
         result.exitStatus = kExitUsage;
         return result;
     }
+    if (!ReadInstrumentOptions(parser, instrument, result.options, err))
+        result.exitStatus = kExitUsage;
     return result;
 }

@@ -11,12 +11,22 @@
 //
 //   --help, -h      the usage text on standard output; exit status 0
 //   --version, -v   "eyediagram <version>" on standard output; exit status 0
+//   --frame-rate N  a cap on the animation's frame rate, N > 0 a second
+//   --snr DB        noise on every waveform at that signal-to-noise ratio
+//   --palette FILE  a palette file over the start-up palette
+//   --render N      no window: N frames of one Run, the last saved as PNG
+//   --output FILE   the PNG that --render writes (the two go together)
+//   --eye-opening   no window: the six eyes of the first waveform printed
 //   anything else   one line naming the problem and a hint on standard
 //                   error; exit status 2 (kExitUsage)
+//
+// A value that is not what its option takes is one line on standard error
+// that ends in the hint; exit status 2 too.
 #pragma once
 
 #include <optional>
 #include <ostream>
+#include <string>
 
 // Exit statuses of the program.
 constexpr int kExitSuccess = 0;
@@ -24,7 +34,14 @@ constexpr int kExitFailure = 1;  // a runtime failure: no display, a file that c
 constexpr int kExitUsage = 2;    // the command line itself is wrong
 
 // What the command line asks of the program besides opening the window.
-struct ProgramOptions {};
+struct ProgramOptions {
+    double frameRate = 0;         // frames a second; 0: as fast as possible
+    std::optional<double> snrDb;  // empty: no noise
+    std::string paletteFile;      // empty: none
+    int renderFrames = 0;         // 0: no render
+    std::string outputFile;
+    bool eyeOpening = false;
+};
 
 struct ParsedCommandLine {
     // Set when the command line has been answered in full (help, version or

@@ -64,6 +64,11 @@ void DrawEyeFrame(RowTable rows)
     assert(rows[1] - rows[0] >= kPictureWidth);
     for (int t = 0; t < kTracesPerFrame; ++t)
         DrawTrace(rows, TraceStart());
+    DrawEyeOverlay(rows);
+}
+
+void DrawEyeOverlay(RowTable rows)
+{
     FrameBox(rows, 0, 0, kLastColumn, kPictureHeight - 1, kFrameIndex);
     for (uint32_t xc : kMarkerColumns)
         for (uint32_t yc : kMarkerRows)

@@ -40,3 +40,7 @@ int SampleRow(float v);
 
 // Draws one frame; draws kTracesPerFrame values of NextRandom.
 void DrawEyeFrame(RowTable rows);
+
+// The outline and the markers alone, as every frame draws them over its
+// traces; draws no random values.
+void DrawEyeOverlay(RowTable rows);

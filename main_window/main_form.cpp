@@ -8,6 +8,7 @@
 
 #include "main_window/channel_model.h"
 #include "main_window/eye_frame.h"
+#include "main_window/instrument.h"
 #include "platform/open_dialog.h"
 
 TForm1* Form1 = nullptr;
@@ -116,4 +117,5 @@ void TForm1::FormCreate(TObject* /*Sender*/)
     xmg->Canvas()->Draw(0, 0, xmg->FBitmaps[0]);
 
     ComputePulseResponse();
+    InstallInstrument(*this);
 }

@@ -10,6 +10,8 @@
 // +3.5 at y = 80, 0 at y = 220, -3.5 at y = 360, 20 pixels per half unit.
 #include "main_window/channel_model.h"
 #include "main_window/eye_frame.h"
+#include "main_window/frame_rate.h"
+#include "main_window/instrument.h"
 #include "main_window/main_form.h"
 #include "platform/application.h"
 
@@ -118,6 +120,7 @@ void TForm1::Button1Click(TObject* /*Sender*/)
     StopFlag = 0;
     Button2->SetFocus();
     SynthesizeWaveform();
+    WaveformSynthesized(*this);
     DrawAxis(*Canvas());
     if (gFrameLoopRunning) {
         ShowEyeFrame(*xmg);  // StopFlag is clear: nothing has been dispatched since
@@ -127,6 +130,7 @@ void TForm1::Button1Click(TObject* /*Sender*/)
     while (StopFlag == 0) {
         ShowEyeFrame(*xmg);
         Application.ProcessMessages();
+        PaceFrame();
     }
 }
 

@@ -52,14 +52,20 @@ TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner)
 }
 TOpenDialog::~TOpenDialog() = default;
 
+TSaveDialog::TSaveDialog(TComponent* owner) : TOpenDialog(owner)
+{
+    FSaving = true;
+}
+
 bool TOpenDialog::Execute()
 {
     QFileDialog dialog(ParentWidget(Owner()), QString::fromStdString(Title));
     // Qt's own dialog: the same on every desktop, and drivable in tests.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setAcceptMode(FSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QString::fromStdString(DefaultExt));
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     if (!Filter.empty())
         dialog.setNameFilters(NameFilters(Filter));

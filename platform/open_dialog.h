@@ -12,6 +12,10 @@
 //
 // Execute shows the dialog and returns true when the user confirmed. A name
 // of a file that does not exist is accepted.
+//
+// TSaveDialog asks for a name to save under instead: it adds DefaultExt
+// (without its dot) to a typed name that has no suffix, and asks before
+// it confirms the name of a file that exists.
 #pragma once
 
 #include "platform/component.h"
@@ -31,6 +35,15 @@ public:
     std::string Filter;
     std::string FileName;
     std::string InitialDir;
+    std::string DefaultExt;
+
+protected:
+    bool FSaving = false;
+};
+
+class TSaveDialog : public TOpenDialog {
+public:
+    explicit TSaveDialog(TComponent* owner);
 };
 
 // The dialog library's process-wide option: a dialog with no starting folder
@@ -38,6 +51,6 @@ public:
 void SetDialogsStartInCurrentDirectory(bool on);
 bool DialogsStartInCurrentDirectory();
 
-// While a dialog's Execute runs, the dialog itself (for tests that drive it
-// as a user would); null otherwise.
+// While a dialog's Execute runs (of either kind), the dialog itself (for
+// tests that drive it as a user would); null otherwise.
 QFileDialog* ActiveOpenDialog();

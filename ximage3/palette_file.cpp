@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -88,16 +89,15 @@ size_t ReadUpTo(int fd, unsigned char* buffer, size_t size)
     return done;
 }
 
-// Copies the file's first bytes (at most kPaletteFileBytes) over the start
-// of table; bytes the file does not supply keep their values.
-void ReadPaletteFile(const std::string& name, unsigned char* table)
+}  // namespace
+
+std::optional<size_t> ReadPaletteFile(const std::string& name, PALETTEENTRY* table)
 {
     const FileDescriptor file(OpenRegularFile(name));
     if (file.Get() < 0)
-        return;
-    ReadUpTo(file.Get(), table, kPaletteFileBytes);
+        return std::nullopt;
+    return ReadUpTo(file.Get(), reinterpret_cast<unsigned char*>(table), kPaletteFileBytes);
 }
-}  // namespace
 
 void TXImage3::LoadPalette()
 {
@@ -110,5 +110,5 @@ void TXImage3::LoadPalette()
     if (!dialog->Execute())
         return;
     FPaletteFile = dialog->FileName;
-    ReadPaletteFile(FPaletteFile, reinterpret_cast<unsigned char*>(FPalEntries));
+    (void)ReadPaletteFile(FPaletteFile, FPalEntries);
 }

@@ -27,7 +27,9 @@
 #include "platform/image.h"
 #include "ximage3/raster.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class TXImage3 : public TImage {
@@ -61,6 +63,12 @@ private:
     void CreateLayer(int layer);
     void ReleaseLayers();
 };
+
+// Reads a palette file into the 256 entries of table as LoadPalette reads
+// it: the file's first n <= 1024 bytes replace bytes 0 .. n - 1 of the
+// table and the rest keep their values. Returns n, or nothing (and changes
+// nothing) when the name is not a regular file that can be opened.
+std::optional<size_t> ReadPaletteFile(const std::string& name, PALETTEENTRY* table);
 
 // Places TXImage3 on the "Samples" page of the design environment's
 // component palette. The running program never calls it.

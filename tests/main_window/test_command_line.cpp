@@ -101,4 +101,48 @@ TEST(CommandLine, MistakesAreUsageErrorsOfOneLineAndAHint)
     }
 }
 
+TEST(CommandLine, InstrumentOptionsAreRead)
+{
+    const Outcome o = Parse({"--frame-rate", "59.94", "--snr", "-3", "--palette", "fire.pal",
+        "--render", "12", "--output", "eye.png", "--eye-opening"});
+    ASSERT_FALSE(o.parsed.exitStatus.has_value()) << o.err;
+    const ProgramOptions& p = o.parsed.options;
+    EXPECT_EQ(p.frameRate, 59.94);
+    EXPECT_EQ(p.snrDb, -3.0) << "a negative ratio is a value, not an option";
+    EXPECT_EQ(p.paletteFile, "fire.pal");
+    EXPECT_EQ(p.renderFrames, 12);
+    EXPECT_EQ(p.outputFile, "eye.png");
+    EXPECT_TRUE(p.eyeOpening);
+
+    const ProgramOptions none = Parse({}).parsed.options;
+    EXPECT_EQ(none.frameRate, 0.0);
+    EXPECT_FALSE(none.snrDb.has_value());
+    EXPECT_EQ(none.renderFrames, 0);
+    EXPECT_FALSE(none.eyeOpening);
+}
+
+TEST(CommandLine, BadInstrumentValuesAreUsageErrorsOfOneLine)
+{
+    const std::vector<std::vector<const char*>> cases = {
+        {"--render", "-3", "--output", "eye.png"},
+        {"--render", "0", "--output", "eye.png"},
+        {"--render", "2.5", "--output", "eye.png"},
+        {"--render", "5"},
+        {"--output", "eye.png"},
+        {"--snr", "loud"},
+        {"--snr", "nan"},
+        {"--frame-rate", "-1"},
+        {"--frame-rate", "0"},
+        {"--frame-rate", "inf"},
+        {"--palette", ""},
+    };
+    for (const auto& arguments : cases) {
+        const Outcome o = Parse(arguments);
+        EXPECT_EQ(o.parsed.exitStatus, kExitUsage) << arguments[0] << " " << arguments[1];
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(CountLines(o.err), 1) << o.err;
+        EXPECT_EQ(o.err.rfind("eyediagram: --", 0), 0u) << o.err;
+    }
+}
+
 }  // namespace

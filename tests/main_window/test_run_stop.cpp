@@ -12,6 +12,7 @@
 #include "platform/application.h"
 #include "platform/exception.h"
 #include "tests/support/allocation_counter.h"
+#include "tests/support/random_sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +37,7 @@ constexpr int kSynthesisDraws = kBitCells;
 constexpr int kFrameDraws = kTracesPerFrame;
 constexpr int kRunDuringAnimationDraws = kSynthesisDraws + kFrameDraws;
 
-// Generator steps from one state to another; -1 when more than 20 million
-// steps lie between them.
-long DrawsBetween(uint32_t from, uint32_t to)
-{
-    for (long n = 0; n <= 20'000'000; ++n, from = from * 22695477u + 1u)
-        if (from == to)
-            return n;
-    return -1;
-}
+using random_sequence::DrawsBetween;
 
 long DrawsSince(uint32_t from)
 {

@@ -1,0 +1,136 @@
+// The picture's context menu as a user works it: a real right click on the
+// picture opens it, a key chooses "Save picture...", the file dialog is
+// answered from the keyboard, and the file holds exactly the picture that
+// the window shows, palette and all.
+#include "tests/e2e/e2e_driver.h"
+#include "tests/e2e/e2e_image.h"
+#include "tests/e2e/e2e_layout.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+using e2e::milliseconds;
+
+constexpr milliseconds kReaction(10000);
+
+QImage picture(const QImage& client)
+{
+    return client.copy(e2e::kPicture);
+}
+
+// Visible windows titled exactly TITLE.
+QStringList windowsTitled(const QString& title)
+{
+    return e2e::runTool(QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+            QStringLiteral("^%1$").arg(title)})
+        .out.split('\n', Qt::SkipEmptyParts);
+}
+
+testing::AssertionResult xdotool(const QStringList& arguments)
+{
+    const e2e::ToolResult result = e2e::runTool(QStringLiteral("xdotool"), arguments);
+    if (result.ok())
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+        << "xdotool " << qPrintable(arguments.join(' ')) << ": " << qPrintable(result.describe());
+}
+
+// Waits until two screenshots of the picture, one poll apart, agree, and
+// returns the second (null if the picture kept changing).
+QImage stillPicture(const e2e::Program& app)
+{
+    QImage previous, current;
+    e2e::waitUntil(
+        [&] {
+            previous = current;
+            current = picture(app.grabClient());
+            return !previous.isNull() && e2e::compareImages(previous, current).count == 0;
+        },
+        kReaction, milliseconds(300));
+    return previous.isNull() || e2e::compareImages(previous, current).count != 0 ? QImage()
+                                                                                 : current;
+}
+
+TEST(E2ePictureMenu, SavePictureFromTheContextMenuWritesThePictureAsShown)
+{
+    e2e::Program app;
+    ASSERT_TRUE(app.launch());
+    ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+r")}));
+    ASSERT_TRUE(e2e::waitUntil(
+        [&] {
+            return e2e::countPixelsWhere(
+                       picture(app.grabClient()), QRect(1, 1, 498, 398), e2e::isTraceColour)
+                > 0;
+        },
+        kReaction));
+    ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+s")}));
+    const QImage stopped = stillPicture(app);
+    ASSERT_FALSE(stopped.isNull());
+
+    // The menu opens at the pointer, over the picture.
+    const QPoint at = e2e::pictureToClient(150, 300);
+    ASSERT_TRUE(app.clickAt(at, 3));
+    const QRect underMenu(at - e2e::kPicture.topLeft() + QPoint(2, 2), QSize(60, 40));
+    ASSERT_TRUE(e2e::waitUntil(
+        [&] {
+            const QImage now = picture(app.grabClient());
+            return !now.isNull()
+                && e2e::compareImages(now.copy(underMenu), stopped.copy(underMenu)).count > 0;
+        },
+        kReaction))
+        << "no menu appeared at the pointer";
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("s")}));
+    QStringList dialog;
+    ASSERT_TRUE(e2e::waitUntil(
+        [&] { return !(dialog = windowsTitled(QStringLiteral("Save Picture"))).isEmpty(); },
+        kReaction))
+        << "no dialog titled \"Save Picture\"";
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("eye.png"));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog.first()}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), path}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(e2e::waitUntil([&] { return QFile::exists(path); }, kReaction)) << "no file saved";
+    ASSERT_TRUE(e2e::waitUntil(
+        [&] { return windowsTitled(QStringLiteral("Save Picture")).isEmpty(); }, kReaction));
+
+    const QImage saved(path, "png");
+    ASSERT_EQ(saved.format(), QImage::Format_Indexed8);
+    ASSERT_EQ(saved.size(), QSize(500, 400));
+    ASSERT_EQ(saved.colorCount(), 256);
+    EXPECT_EQ(saved.color(127) & 0xFFFFFF, 0x00F8F8u) << "the eye diagram's palette";
+    EXPECT_EQ(saved.color(10) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(saved.color(2) & 0xFFFFFF, 0x008000u);
+    EXPECT_EQ(saved.pixelIndex(0, 0), 10) << "the frame";
+    EXPECT_EQ(saved.pixelIndex(125, 399 - 300), 2) << "a marker";
+    int traces = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 500; ++x)
+            traces += saved.pixelIndex(x, y) > 96 && saved.pixelIndex(x, y) < 128;
+    EXPECT_GT(traces, 1000);
+
+    const QImage shown = stillPicture(app);
+    const e2e::ImageDiff diff
+        = e2e::compareImages(saved.convertToFormat(QImage::Format_RGB32), shown);
+    EXPECT_EQ(diff.count, 0) << "the window shows another picture than the file holds";
+    if (diff.count != 0) {
+        e2e::savePng(shown, e2e::artifactPath(QStringLiteral("picture-menu-shown.png")));
+        QFile::copy(path, e2e::artifactPath(QStringLiteral("picture-menu-saved.png")));
+    }
+
+    ASSERT_TRUE(app.closeViaWindowManager());
+    ASSERT_TRUE(app.waitForExit());
+    EXPECT_TRUE(app.exitedCleanly());
+}
+
+}  // namespace
