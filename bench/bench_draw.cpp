@@ -9,6 +9,7 @@
 //   expand_vs_memcpy                 the expansion's time over memcpy's
 // BM_ExpandLayer is the routine as called (AVX2 where present),
 // BM_ExpandPortable the kernel for processors without AVX2.
+#include "bench/warm_batches.h"
 #include "platform/bitmap.h"
 #include "platform/gdi.h"
 #include "platform/palette_expansion.h"
@@ -17,13 +18,10 @@
 
 #include <QImage>
 
-#include <chrono>
 #include <cstring>
 #include <random>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kLayerWidth = 504, kWidth = 500, kHeight = 400;
 constexpr std::size_t kPictureBytes = std::size_t{kWidth} * kHeight * 4;
@@ -53,30 +51,15 @@ void ExpandAgainstMemcpy(benchmark::State& state, Kernel expand)
     // The layer's rows lie bottom-up in memory: the top row last.
     const IndexRows rows{layer.ScanLine(0), layer.ScanLine(1) - layer.ScanLine(0),
         reinterpret_cast<uint32_t*>(picture.bits()), picture.bytesPerLine(), kWidth, kHeight};
-    const auto expandAll = [&] {
-        expand(rows, colours);
-        benchmark::ClobberMemory();
-    };
     std::memset(gFrom, 1, sizeof gFrom);
 
     double expandNs = 0, copyNs = 0;
     for (auto _ : state) {
-        expandAll();
-        const auto t0 = Clock::now();
-        for (int i = 0; i < kBatch; ++i)
-            expandAll();
-        const auto t1 = Clock::now();
-        std::memcpy(gTo, gFrom, kPictureBytes);
-        const auto t2 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) {
-            std::memcpy(gTo, gFrom, kPictureBytes);
-            benchmark::ClobberMemory();
-        }
-        const auto t3 = Clock::now();
-        const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count();
-        expandNs += ns;
-        copyNs += std::chrono::duration<double, std::nano>(t3 - t2).count();
-        state.SetIterationTime(ns * 1e-9);
+        const BatchTimes times = TimeWarmBatches(
+            kBatch, [&] { expand(rows, colours); }, [] { std::memcpy(gTo, gFrom, kPictureBytes); });
+        expandNs += times.routineNs;
+        copyNs += times.referenceNs;
+        state.SetIterationTime(times.routineNs * 1e-9);
     }
     benchmark::DoNotOptimize(gTo);
     const double n = double(state.iterations()) * kBatch;

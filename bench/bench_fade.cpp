@@ -14,6 +14,7 @@
 // (1.0 is memcpy's throughput, higher is faster). BM_FadeBuffer is the routine
 // as called (AVX2 where present) on a layer allocated as the program's are;
 // BM_FadeBytesPortable is the kernel for processors without AVX2.
+#include "bench/warm_batches.h"
 #include "platform/bitmap.h"
 #include "ximage3/fade_kernels.h"
 #include "ximage3/raster.h"
@@ -21,13 +22,10 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kLayerWidth = 504, kLayerHeight = 400;
 constexpr uint32_t kPictureWidth = 500, kPictureHeight = 400;
@@ -56,24 +54,11 @@ template <typename Fade> void FadeAgainstMemcpy(benchmark::State& state, Fade fa
 
     double fadeNs = 0, copyNs = 0;
     for (auto _ : state) {
-        fade(rows.data());
-        const auto t0 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) {
-            fade(rows.data());
-            benchmark::ClobberMemory();
-        }
-        const auto t1 = Clock::now();
-        std::memcpy(gCopy, gSource, kRun);
-        const auto t2 = Clock::now();
-        for (int i = 0; i < kBatch; ++i) {
-            std::memcpy(gCopy, gSource, kRun);
-            benchmark::ClobberMemory();
-        }
-        const auto t3 = Clock::now();
-        const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count();
-        fadeNs += ns;
-        copyNs += std::chrono::duration<double, std::nano>(t3 - t2).count();
-        state.SetIterationTime(ns * 1e-9);
+        const BatchTimes times = TimeWarmBatches(
+            kBatch, [&] { fade(rows.data()); }, [] { std::memcpy(gCopy, gSource, kRun); });
+        fadeNs += times.routineNs;
+        copyNs += times.referenceNs;
+        state.SetIterationTime(times.routineNs * 1e-9);
     }
     benchmark::DoNotOptimize(gCopy);
     const double fades = double(state.iterations()) * kBatch;
