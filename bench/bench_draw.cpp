@@ -53,14 +53,10 @@ void ExpandAgainstMemcpy(benchmark::State& state, Kernel expand)
         reinterpret_cast<uint32_t*>(picture.bits()), picture.bytesPerLine(), kWidth, kHeight};
     std::memset(gFrom, 1, sizeof gFrom);
 
-    double expandNs = 0, copyNs = 0;
-    for (auto _ : state) {
-        const BatchTimes times = TimeWarmBatches(
-            kBatch, [&] { expand(rows, colours); }, [] { std::memcpy(gTo, gFrom, kPictureBytes); });
-        expandNs += times.routineNs;
-        copyNs += times.referenceNs;
-        state.SetIterationTime(times.routineNs * 1e-9);
-    }
+    const BatchTimes sums = RunWarmBatches(
+        state, kBatch, [&] { expand(rows, colours); },
+        [] { std::memcpy(gTo, gFrom, kPictureBytes); });
+    const double expandNs = sums.routineNs, copyNs = sums.referenceNs;
     benchmark::DoNotOptimize(gTo);
     const double n = double(state.iterations()) * kBatch;
     state.counters["expand_us"] = expandNs / n / 1000;

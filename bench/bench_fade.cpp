@@ -52,14 +52,9 @@ template <typename Fade> void FadeAgainstMemcpy(benchmark::State& state, Fade fa
     for (std::size_t i = 0; i < kRun; ++i)
         gSource[i] = static_cast<uint8_t>(i * 11);
 
-    double fadeNs = 0, copyNs = 0;
-    for (auto _ : state) {
-        const BatchTimes times = TimeWarmBatches(
-            kBatch, [&] { fade(rows.data()); }, [] { std::memcpy(gCopy, gSource, kRun); });
-        fadeNs += times.routineNs;
-        copyNs += times.referenceNs;
-        state.SetIterationTime(times.routineNs * 1e-9);
-    }
+    const BatchTimes sums = RunWarmBatches(
+        state, kBatch, [&] { fade(rows.data()); }, [] { std::memcpy(gCopy, gSource, kRun); });
+    const double fadeNs = sums.routineNs, copyNs = sums.referenceNs;
     benchmark::DoNotOptimize(gCopy);
     const double fades = double(state.iterations()) * kBatch;
     state.counters["fade_us"] = fadeNs / fades / 1000;

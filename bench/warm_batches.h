@@ -13,10 +13,11 @@ struct BatchTimes {
     double referenceNs = 0;
 };
 
-// Runs each once untimed to warm up, then `batch` times timed; returns the
-// two batches' times.
+// For every iteration of the benchmark, runs each once untimed to warm up,
+// then `batch` times timed; the iteration's time is the routine's batch.
+// Returns the sums of both batches' times.
 template <class Routine, class Reference>
-BatchTimes TimeWarmBatches(int batch, Routine routine, Reference reference)
+BatchTimes RunWarmBatches(benchmark::State& state, int batch, Routine routine, Reference reference)
 {
     using Clock = std::chrono::steady_clock;
     const auto timed = [batch](auto& run) {
@@ -29,8 +30,12 @@ BatchTimes TimeWarmBatches(int batch, Routine routine, Reference reference)
         }
         return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
     };
-    BatchTimes times;
-    times.routineNs = timed(routine);
-    times.referenceNs = timed(reference);
-    return times;
+    BatchTimes sums;
+    for (auto _ : state) {
+        const double routineNs = timed(routine);
+        sums.routineNs += routineNs;
+        sums.referenceNs += timed(reference);
+        state.SetIterationTime(routineNs * 1e-9);
+    }
+    return sums;
 }
