@@ -14,12 +14,12 @@ namespace e2e {
 
 namespace {
 
-int asMsecs(milliseconds duration)
+int AsMsecs(milliseconds duration)
 {
     return static_cast<int>(duration.count());
 }
 
-QString exitDescription(const QProcess& process)
+QString ExitDescription(const QProcess& process)
 {
     if (process.exitStatus() == QProcess::CrashExit)
         return QStringLiteral("crashed (%1)").arg(process.errorString());
@@ -27,7 +27,7 @@ QString exitDescription(const QProcess& process)
 }
 
 // Reads "Label: number" from xwininfo's report; -1 when it is not there.
-int xwininfoField(const QString& report, const QString& label)
+int XwininfoField(const QString& report, const QString& label)
 {
     const QRegularExpression field(
         QStringLiteral("^\\s*%1:\\s*(-?\\d+)\\s*$").arg(QRegularExpression::escape(label)),
@@ -38,14 +38,14 @@ int xwininfoField(const QString& report, const QString& label)
 
 }  // namespace
 
-QString ToolResult::describe() const
+QString ToolResult::Describe() const
 {
     if (!finished)
         return QStringLiteral("did not finish: %1").arg(err.trimmed());
     return QStringLiteral("exit status %1, stderr: %2").arg(exitCode).arg(err.trimmed());
 }
 
-ToolResult runTool(const QString& program, const QStringList& args, milliseconds timeout)
+ToolResult RunTool(const QString& program, const QStringList& args, milliseconds timeout)
 {
     ToolResult result;
     QProcess tool;
@@ -54,7 +54,7 @@ ToolResult runTool(const QString& program, const QStringList& args, milliseconds
         result.err = QStringLiteral("%1 did not start: %2").arg(program, tool.errorString());
         return result;
     }
-    if (!tool.waitForFinished(asMsecs(timeout))) {
+    if (!tool.waitForFinished(AsMsecs(timeout))) {
         tool.kill();
         tool.waitForFinished();
         result.err = QStringLiteral("%1 %2 timed out").arg(program, args.join(' '));
@@ -67,9 +67,9 @@ ToolResult runTool(const QString& program, const QStringList& args, milliseconds
     return result;
 }
 
-bool waitUntil(const std::function<bool()>& condition, milliseconds timeout, milliseconds poll)
+bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout, milliseconds poll)
 {
-    const QDeadlineTimer deadline(asMsecs(timeout));
+    const QDeadlineTimer deadline(AsMsecs(timeout));
     for (;;) {
         if (condition())
             return true;
@@ -79,77 +79,77 @@ bool waitUntil(const std::function<bool()>& condition, milliseconds timeout, mil
     }
 }
 
-QString programPath()
+QString ProgramPath()
 {
     return qEnvironmentVariable("EYEDIAGRAM_EXE");
 }
 
 Program::~Program()
 {
-    if (!isRunning())
+    if (!IsRunning())
         return;
     if (!testing::Test::HasFailure())
         ADD_FAILURE() << "the program was still running at the end of the test";
-    process_.kill();
-    process_.waitForFinished();
+    FProcess.kill();
+    FProcess.waitForFinished();
 }
 
 // QProcess learns of the child's end only when it gets to look: a zero wait
 // looks without blocking.
-bool Program::isRunning() const
+bool Program::IsRunning() const
 {
-    if (process_.state() == QProcess::NotRunning)
+    if (FProcess.state() == QProcess::NotRunning)
         return false;
-    process_.waitForFinished(0);
-    return process_.state() != QProcess::NotRunning;
+    FProcess.waitForFinished(0);
+    return FProcess.state() != QProcess::NotRunning;
 }
 
-void Program::setEnvironment(const QString& name, const QString& value)
+void Program::SetEnvironment(const QString& name, const QString& value)
 {
-    environment_.insert(name, value);
+    FEnvironment.insert(name, value);
 }
 
-testing::AssertionResult Program::launch(milliseconds timeout)
+testing::AssertionResult Program::Launch(milliseconds timeout)
 {
-    const QString exe = programPath();
+    const QString exe = ProgramPath();
     if (exe.isEmpty())
         return testing::AssertionFailure() << "EYEDIAGRAM_EXE does not name the program to test";
-    QProcessEnvironment environment = environment_;
+    QProcessEnvironment environment = FEnvironment;
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    process_.setProcessEnvironment(environment);
+    FProcess.setProcessEnvironment(environment);
     // The program's own messages go straight into the test log.
-    process_.setProcessChannelMode(QProcess::ForwardedChannels);
-    process_.setStandardInputFile(QProcess::nullDevice());
-    process_.start(exe, {});
-    if (!process_.waitForStarted())
+    FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
+    FProcess.setStandardInputFile(QProcess::nullDevice());
+    FProcess.start(exe, {});
+    if (!FProcess.waitForStarted())
         return testing::AssertionFailure()
-            << qPrintable(exe) << " did not start: " << qPrintable(process_.errorString());
-    const QDeadlineTimer deadline(asMsecs(timeout));
-    if (auto found = findWindow(timeout); !found)
+            << qPrintable(exe) << " did not start: " << qPrintable(FProcess.errorString());
+    const QDeadlineTimer deadline(AsMsecs(timeout));
+    if (auto found = FindWindow(timeout); !found)
         return found;
-    return waitForSettledWindow(milliseconds(deadline.remainingTime()));
+    return WaitForSettledWindow(milliseconds(deadline.remainingTime()));
 }
 
 // Looks for a visible window of our process with exactly the expected
 // title, polling, and gives up as soon as the process has ended.
-testing::AssertionResult Program::findWindow(milliseconds timeout)
+testing::AssertionResult Program::FindWindow(milliseconds timeout)
 {
     const QStringList search
         = {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-            QStringLiteral("--pid"), QString::number(pid()), QStringLiteral("--name"),
+            QStringLiteral("--pid"), QString::number(Pid()), QStringLiteral("--name"),
             QStringLiteral("^%1$").arg(QRegularExpression::escape(kWindowTitle))};
     QStringList found;
-    const bool shown = waitUntil(
+    const bool shown = WaitUntil(
         [&] {
-            if (!isRunning())
+            if (!IsRunning())
                 return true;
-            found = runTool(QStringLiteral("xdotool"), search).out.split('\n', Qt::SkipEmptyParts);
+            found = RunTool(QStringLiteral("xdotool"), search).out.split('\n', Qt::SkipEmptyParts);
             return !found.isEmpty();
         },
         timeout, milliseconds(100));
-    if (!isRunning())
+    if (!IsRunning())
         return testing::AssertionFailure()
-            << "the program " << qPrintable(exitDescription(process_))
+            << "the program " << qPrintable(ExitDescription(FProcess))
             << " before it showed its window";
     if (!shown)
         return testing::AssertionFailure() << "no window titled \"" << kWindowTitle
@@ -157,21 +157,21 @@ testing::AssertionResult Program::findWindow(milliseconds timeout)
     if (found.size() != 1)
         return testing::AssertionFailure()
             << "the program shows " << found.size() << " windows titled \"" << kWindowTitle << "\"";
-    window_ = found.first().trimmed().toULong();
+    FWindow = found.first().trimmed().toULong();
     return testing::AssertionSuccess();
 }
 
 // The window manager frames and places a window after it is mapped; wait
 // until it is managed and two readings of its position, 100 ms apart, agree.
-testing::AssertionResult Program::waitForSettledWindow(milliseconds timeout)
+testing::AssertionResult Program::WaitForSettledWindow(milliseconds timeout)
 {
     QRect previous;
     QRect current;
-    const bool settled = waitUntil(
+    const bool settled = WaitUntil(
         [&] {
             previous = current;
-            current = clientRect();
-            return isManaged() && !current.isEmpty() && current == previous;
+            current = ClientRect();
+            return IsManaged() && !current.isEmpty() && current == previous;
         },
         timeout, milliseconds(100));
     if (!settled)
@@ -181,32 +181,32 @@ testing::AssertionResult Program::waitForSettledWindow(milliseconds timeout)
     return testing::AssertionSuccess();
 }
 
-QString Program::windowHex() const
+QString Program::WindowHex() const
 {
-    return QStringLiteral("0x%1").arg(window_, 0, 16);
+    return QStringLiteral("0x%1").arg(FWindow, 0, 16);
 }
 
-bool Program::isManaged() const
+bool Program::IsManaged() const
 {
-    const ToolResult list = runTool(QStringLiteral("wmctrl"), {QStringLiteral("-l")});
+    const ToolResult list = RunTool(QStringLiteral("wmctrl"), {QStringLiteral("-l")});
     for (const QString& line : list.out.split('\n', Qt::SkipEmptyParts))
-        if (line.section(' ', 0, 0).toULong(nullptr, 16) == window_)
+        if (line.section(' ', 0, 0).toULong(nullptr, 16) == FWindow)
             return true;
     return false;
 }
 
-QRect Program::clientRect() const
+QRect Program::ClientRect() const
 {
     const ToolResult info
-        = runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), windowHex()});
-    if (!info.ok()) {
-        ADD_FAILURE() << "xwininfo: " << qPrintable(info.describe());
+        = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), WindowHex()});
+    if (!info.Ok()) {
+        ADD_FAILURE() << "xwininfo: " << qPrintable(info.Describe());
         return {};
     }
-    const QRect rect(xwininfoField(info.out, QStringLiteral("Absolute upper-left X")),
-        xwininfoField(info.out, QStringLiteral("Absolute upper-left Y")),
-        xwininfoField(info.out, QStringLiteral("Width")),
-        xwininfoField(info.out, QStringLiteral("Height")));
+    const QRect rect(XwininfoField(info.out, QStringLiteral("Absolute upper-left X")),
+        XwininfoField(info.out, QStringLiteral("Absolute upper-left Y")),
+        XwininfoField(info.out, QStringLiteral("Width")),
+        XwininfoField(info.out, QStringLiteral("Height")));
     if (rect.width() <= 0 || rect.height() <= 0) {
         ADD_FAILURE() << "xwininfo gave no geometry: " << qPrintable(info.out);
         return {};
@@ -214,106 +214,122 @@ QRect Program::clientRect() const
     return rect;
 }
 
-QRect Program::frameRect() const
+QRect Program::FrameRect() const
 {
-    const QRect client = clientRect();
-    const ToolResult extents = runTool(QStringLiteral("xprop"),
-        {QStringLiteral("-id"), windowHex(), QStringLiteral("_NET_FRAME_EXTENTS")});
+    const QRect client = ClientRect();
+    const ToolResult extents = RunTool(QStringLiteral("xprop"),
+        {QStringLiteral("-id"), WindowHex(), QStringLiteral("_NET_FRAME_EXTENTS")});
     // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
     const QRegularExpressionMatch match
         = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(extents.out);
-    if (client.isEmpty() || !extents.ok() || !match.hasMatch()) {
-        ADD_FAILURE() << "no frame extents: " << qPrintable(extents.describe());
+    if (client.isEmpty() || !extents.Ok() || !match.hasMatch()) {
+        ADD_FAILURE() << "no frame extents: " << qPrintable(extents.Describe());
         return {};
     }
     return client.adjusted(-match.captured(1).toInt(), -match.captured(3).toInt(),
         match.captured(2).toInt(), match.captured(4).toInt());
 }
 
-QImage Program::grabClient() const
+QImage Program::GrabClient() const
 {
-    const QRect rect = clientRect();
+    const QRect rect = ClientRect();
     if (rect.isEmpty())
         return {};
-    return grabRoot(rect);
+    return GrabRoot(rect);
 }
 
-testing::AssertionResult Program::pressKeys(const QStringList& keys)
+testing::AssertionResult Program::PressKeys(const QStringList& keys)
 {
-    const ToolResult activate = runTool(QStringLiteral("xdotool"),
-        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), windowHex()});
-    if (!activate.ok())
+    const ToolResult activate = RunTool(QStringLiteral("xdotool"),
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), WindowHex()});
+    if (!activate.Ok())
         return testing::AssertionFailure()
-            << "xdotool windowactivate: " << qPrintable(activate.describe());
+            << "xdotool windowactivate: " << qPrintable(activate.Describe());
     // Without --window xdotool types through XTEST into the focused window,
     // exactly as a keyboard would.
     const ToolResult typed
-        = runTool(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys);
-    if (!typed.ok())
+        = RunTool(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys);
+    if (!typed.Ok())
         return testing::AssertionFailure()
-            << "xdotool key " << qPrintable(keys.join(' ')) << ": " << qPrintable(typed.describe());
+            << "xdotool key " << qPrintable(keys.join(' ')) << ": " << qPrintable(typed.Describe());
     return testing::AssertionSuccess();
 }
 
-testing::AssertionResult Program::clickAt(QPoint at, int button)
+testing::AssertionResult Program::ClickAt(QPoint at, int button)
 {
-    const QRect client = clientRect();
+    const QRect client = ClientRect();
     if (!QRect(QPoint(0, 0), client.size()).contains(at))
         return testing::AssertionFailure()
             << "client point (" << at.x() << ", " << at.y() << ") is outside the client area";
     const QPoint root = client.topLeft() + at;
-    const ToolResult clicked = runTool(QStringLiteral("xdotool"),
+    const ToolResult clicked = RunTool(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(root.x()),
             QString::number(root.y()), QStringLiteral("click"), QString::number(button)});
-    if (!clicked.ok())
+    if (!clicked.Ok())
         return testing::AssertionFailure()
-            << "xdotool mousemove/click: " << qPrintable(clicked.describe());
+            << "xdotool mousemove/click: " << qPrintable(clicked.Describe());
     return testing::AssertionSuccess();
 }
 
-testing::AssertionResult Program::closeViaWindowManager()
+testing::AssertionResult Program::CloseViaWindowManager()
 {
-    if (!isRunning())
+    if (!IsRunning())
         return testing::AssertionFailure()
-            << "the program " << qPrintable(exitDescription(process_))
+            << "the program " << qPrintable(ExitDescription(FProcess))
             << " before it was asked to close";
-    if (!isManaged())
+    if (!IsManaged())
         return testing::AssertionFailure()
-            << "the window manager does not manage window " << qPrintable(windowHex());
-    const ToolResult closed = runTool(
-        QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), windowHex()});
-    if (!closed.ok())
-        return testing::AssertionFailure() << "wmctrl -c: " << qPrintable(closed.describe());
+            << "the window manager does not manage window " << qPrintable(WindowHex());
+    const ToolResult closed = RunTool(
+        QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), WindowHex()});
+    if (!closed.Ok())
+        return testing::AssertionFailure() << "wmctrl -c: " << qPrintable(closed.Describe());
     return testing::AssertionSuccess();
 }
 
-testing::AssertionResult Program::sendSignal(int signal)
+testing::AssertionResult Program::SendSignal(int signal)
 {
-    if (!isRunning())
+    if (!IsRunning())
         return testing::AssertionFailure()
-            << "the program " << qPrintable(exitDescription(process_))
+            << "the program " << qPrintable(ExitDescription(FProcess))
             << " before it was sent signal " << signal;
-    if (::kill(static_cast<pid_t>(pid()), signal) != 0)
-        return testing::AssertionFailure() << "kill(" << pid() << ", " << signal << ") failed";
+    if (::kill(static_cast<pid_t>(Pid()), signal) != 0)
+        return testing::AssertionFailure() << "kill(" << Pid() << ", " << signal << ") failed";
     return testing::AssertionSuccess();
 }
 
-testing::AssertionResult Program::waitForExit(milliseconds timeout)
+testing::AssertionResult Program::WaitForExit(milliseconds timeout)
 {
-    if (isRunning() && !process_.waitForFinished(asMsecs(timeout)))
+    if (IsRunning() && !FProcess.waitForFinished(AsMsecs(timeout)))
         return testing::AssertionFailure()
             << "the program was still running after " << timeout.count() << " ms";
     return testing::AssertionSuccess();
 }
 
-testing::AssertionResult Program::exitedCleanly() const
+testing::AssertionResult Program::ExitedCleanly() const
 {
-    if (isRunning())
+    if (IsRunning())
         return testing::AssertionFailure() << "the program is still running";
-    if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0)
+    if (FProcess.exitStatus() != QProcess::NormalExit || FProcess.exitCode() != 0)
         return testing::AssertionFailure()
-            << "the program " << qPrintable(exitDescription(process_));
+            << "the program " << qPrintable(ExitDescription(FProcess));
     return testing::AssertionSuccess();
+}
+
+testing::AssertionResult Program::CloseCleanly()
+{
+    if (auto closed = CloseViaWindowManager(); !closed)
+        return closed;
+    if (auto ended = WaitForExit(); !ended)
+        return ended;
+    return ExitedCleanly();
+}
+
+void ProgramTest::TearDown()
+{
+    if (FApp.IsRunning()) {
+        EXPECT_TRUE(FApp.CloseCleanly());
+    }
 }
 
 }  // namespace e2e

@@ -12,7 +12,7 @@
 // coordinates.
 //
 // Actions return a testing::AssertionResult that explains what went wrong, so
-// that a test writes ASSERT_TRUE(app.launch()).
+// that a test writes ASSERT_TRUE(app.Launch()).
 
 #include <gtest/gtest.h>
 
@@ -59,22 +59,22 @@ struct ToolResult {
     int exitCode = -1;
     QString out;
     QString err;
-    bool ok() const { return finished && exitCode == 0; }
-    QString describe() const;  // for failure messages
+    bool Ok() const { return finished && exitCode == 0; }
+    QString Describe() const;  // for failure messages
 };
 
 // Runs PROGRAM with ARGS to completion, killing it after TIMEOUT.
-ToolResult runTool(
+ToolResult RunTool(
     const QString& program, const QStringList& args, milliseconds timeout = milliseconds(10000));
 
 // Polls CONDITION every POLL until it holds or TIMEOUT has passed; returns
 // whether it held. Use it to wait for the screen to show something.
-bool waitUntil(const std::function<bool()>& condition, milliseconds timeout,
+bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout,
     milliseconds poll = milliseconds(50));
 
 // The program under test: the path in the environment variable
 // EYEDIAGRAM_EXE (set by CTest), empty when it is not set.
-QString programPath();
+QString ProgramPath();
 
 // One running instance of the program and its top-level window. An instance
 // still running when the object is destroyed is killed as a last resort and
@@ -86,63 +86,76 @@ public:
     Program& operator=(const Program&) = delete;
     ~Program();
 
-    // Sets a variable of the program's environment for the next launch().
-    void setEnvironment(const QString& name, const QString& value);
+    // Sets a variable of the program's environment for the next Launch().
+    void SetEnvironment(const QString& name, const QString& value);
 
-    // Starts programPath() on the xcb platform and waits until its window,
+    // Starts ProgramPath() on the xcb platform and waits until its window,
     // titled exactly kWindowTitle, is shown, managed by the window manager,
     // and has stopped moving. Fails at once if the program exits first.
-    testing::AssertionResult launch(milliseconds timeout = milliseconds(20000));
+    testing::AssertionResult Launch(milliseconds timeout = milliseconds(20000));
 
-    qint64 pid() const { return process_.processId(); }
-    unsigned long window() const { return window_; }  // X window id, 0 before launch
-    bool isRunning() const;
+    qint64 Pid() const { return FProcess.processId(); }
+    unsigned long Window() const { return FWindow; }  // X window id, 0 before Launch()
+    bool IsRunning() const;
 
     // The client area in root coordinates, read afresh from the X server.
     // Records a failure and returns an empty rectangle when it cannot be read.
-    QRect clientRect() const;
+    QRect ClientRect() const;
 
     // The whole window, the window manager's frame and title bar included,
     // in root coordinates; empty, with a recorded failure, when unknown.
-    QRect frameRect() const;
+    QRect FrameRect() const;
 
     // Screenshot of the client area as it is on the screen now, Format_RGB32,
     // in client coordinates. Null (and a recorded failure) when it cannot be
     // taken.
-    QImage grabClient() const;
+    QImage GrabClient() const;
 
     // Activates the window and types KEYS, each an xdotool key name or chord
     // ("alt+r", "Tab", "space"), one after the other.
-    testing::AssertionResult pressKeys(const QStringList& keys);
+    testing::AssertionResult PressKeys(const QStringList& keys);
 
     // Moves the pointer to client point AT and clicks mouse BUTTON (1 is the
     // left button).
-    testing::AssertionResult clickAt(QPoint at, int button = 1);
+    testing::AssertionResult ClickAt(QPoint at, int button = 1);
 
     // Asks the window manager to close the window, as its close button would.
     // Fails if the program has already gone or its window is not managed.
-    testing::AssertionResult closeViaWindowManager();
+    testing::AssertionResult CloseViaWindowManager();
 
     // Sends the program signal SIGNAL, as a session's logout or a terminal
     // would.
-    testing::AssertionResult sendSignal(int signal);
+    testing::AssertionResult SendSignal(int signal);
 
     // Waits for the program to end.
-    testing::AssertionResult waitForExit(milliseconds timeout = milliseconds(10000));
+    testing::AssertionResult WaitForExit(milliseconds timeout = milliseconds(10000));
 
     // The program ended normally (no crash) with exit status 0.
-    testing::AssertionResult exitedCleanly() const;
+    testing::AssertionResult ExitedCleanly() const;
+
+    // The usual end of a test: CloseViaWindowManager(), WaitForExit(), then
+    // ExitedCleanly(), stopping at the first step that fails.
+    testing::AssertionResult CloseCleanly();
 
 private:
-    testing::AssertionResult findWindow(milliseconds timeout);
-    testing::AssertionResult waitForSettledWindow(milliseconds timeout);
-    bool isManaged() const;
-    QString windowHex() const;
+    testing::AssertionResult FindWindow(milliseconds timeout);
+    testing::AssertionResult WaitForSettledWindow(milliseconds timeout);
+    bool IsManaged() const;
+    QString WindowHex() const;
 
     // Mutable: asking whether the process still runs may reap it.
-    mutable QProcess process_;
-    QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
-    unsigned long window_ = 0;
+    mutable QProcess FProcess;
+    QProcessEnvironment FEnvironment = QProcessEnvironment::systemEnvironment();
+    unsigned long FWindow = 0;
+};
+
+// Fixture for tests that share one instance: a program the test leaves
+// running is closed as a user would close it, and must end cleanly.
+class ProgramTest : public testing::Test {
+protected:
+    void TearDown() override;
+
+    Program FApp;
 };
 
 }  // namespace e2e

@@ -12,14 +12,14 @@ namespace {
 
 constexpr QRgb kRgbMask = 0x00ffffff;
 
-bool sameColour(QRgb a, QRgb b)
+bool SameColour(QRgb a, QRgb b)
 {
     return ((a ^ b) & kRgbMask) == 0;
 }
 
 }  // namespace
 
-QImage grabRoot(const QRect& rect)
+QImage GrabRoot(const QRect& rect)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) {
@@ -37,13 +37,13 @@ QImage grabRoot(const QRect& rect)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-int countPixels(const QImage& image, const QRect& rect, QRgb colour)
+int CountPixels(const QImage& image, const QRect& rect, QRgb colour)
 {
-    return countPixelsWhere(
-        image, rect, [colour](QRgb pixel) { return sameColour(pixel, colour); });
+    return CountPixelsWhere(
+        image, rect, [colour](QRgb pixel) { return SameColour(pixel, colour); });
 }
 
-int countPixelsWhere(const QImage& image, const QRect& rect, const std::function<bool(QRgb)>& test)
+int CountPixelsWhere(const QImage& image, const QRect& rect, const std::function<bool(QRgb)>& test)
 {
     if (!image.rect().contains(rect)) {
         ADD_FAILURE() << "rectangle (" << rect.x() << ", " << rect.y() << ") " << rect.width()
@@ -61,7 +61,7 @@ int countPixelsWhere(const QImage& image, const QRect& rect, const std::function
     return count;
 }
 
-ImageDiff compareImages(const QImage& a, const QImage& b)
+ImageDiff CompareImages(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
         return {-1, {}};
@@ -72,7 +72,7 @@ ImageDiff compareImages(const QImage& a, const QImage& b)
         const QRgb* p = reinterpret_cast<const QRgb*>(first.constScanLine(y));
         const QRgb* q = reinterpret_cast<const QRgb*>(second.constScanLine(y));
         for (int x = 0; x < first.width(); ++x, ++p, ++q) {
-            if (sameColour(*p, *q))
+            if (SameColour(*p, *q))
                 continue;
             ++diff.count;
             diff.bounds |= QRect(x, y, 1, 1);
@@ -81,7 +81,7 @@ ImageDiff compareImages(const QImage& a, const QImage& b)
     return diff;
 }
 
-testing::AssertionResult savePng(const QImage& image, const QString& path)
+testing::AssertionResult SavePng(const QImage& image, const QString& path)
 {
     if (image.isNull())
         return testing::AssertionFailure() << "no image to save as " << qPrintable(path);
@@ -93,7 +93,7 @@ testing::AssertionResult savePng(const QImage& image, const QString& path)
     return testing::AssertionSuccess();
 }
 
-QString artifactPath(const QString& fileName)
+QString ArtifactPath(const QString& fileName)
 {
     const QString folder = qEnvironmentVariable("E2E_ARTIFACT_DIR");
     return folder.isEmpty() ? fileName : QDir(folder).filePath(fileName);

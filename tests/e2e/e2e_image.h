@@ -19,28 +19,28 @@ namespace e2e {
 
 // The part RECT of the root window (root coordinates) as it is on the screen
 // now, Format_RGB32. Null, with a recorded failure, if it cannot be grabbed.
-QImage grabRoot(const QRect& rect);
+QImage GrabRoot(const QRect& rect);
 
 // Number of pixels of colour COLOUR in RECT of IMAGE. RECT must lie inside
 // the image; otherwise a failure is recorded and -1 returned.
-int countPixels(const QImage& image, const QRect& rect, QRgb colour);
+int CountPixels(const QImage& image, const QRect& rect, QRgb colour);
 
 // Number of pixels in RECT of IMAGE whose colour satisfies TEST (alpha is
-// cleared before TEST sees it). Same failure as countPixels.
-int countPixelsWhere(const QImage& image, const QRect& rect, const std::function<bool(QRgb)>& test);
+// cleared before TEST sees it). Same failure as CountPixels.
+int CountPixelsWhere(const QImage& image, const QRect& rect, const std::function<bool(QRgb)>& test);
 
 // Where two images of the same size differ.
 struct ImageDiff {
     int count = 0;  // pixels that differ; -1 when the sizes differ
     QRect bounds;   // smallest rectangle holding them, empty when none do
 };
-ImageDiff compareImages(const QImage& a, const QImage& b);
+ImageDiff CompareImages(const QImage& a, const QImage& b);
 
 // Writes IMAGE to PATH as PNG, making missing directories on the way.
-testing::AssertionResult savePng(const QImage& image, const QString& path);
+testing::AssertionResult SavePng(const QImage& image, const QString& path);
 
 // PATH for a file the tests leave behind for people to look at: under the
 // directory in E2E_ARTIFACT_DIR (set by CTest), or the current one.
-QString artifactPath(const QString& fileName);
+QString ArtifactPath(const QString& fileName);
 
 }  // namespace e2e

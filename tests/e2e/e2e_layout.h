@@ -30,21 +30,21 @@ inline constexpr QRgb kFrameGreen = qRgb(0, 255, 0);
 inline constexpr QRgb kMarkerGreen = qRgb(0, 128, 0);
 
 // Picture point (x, y) on the screen, in client coordinates.
-constexpr QPoint pictureToClient(int x, int y)
+constexpr QPoint PictureToClient(int x, int y)
 {
     return {kPicture.left() + x, kPicture.bottom() - y};
 }
 
 // The strip of client columns just before label I's tick that must stay
 // background.
-constexpr QRect labelClearance(int i)
+constexpr QRect LabelClearance(int i)
 {
     return {kLongTickLeft - kLabelClearance, kFirstLabelTop + kLabelSpacing * i, kLabelClearance,
         kLabelHeight};
 }
 
 // A trace at some step of its fade: (0, 8i, 8i) for i = 1 to 31.
-constexpr bool isTraceColour(QRgb c)
+constexpr bool IsTraceColour(QRgb c)
 {
     return qRed(c) == 0 && qGreen(c) == qBlue(c) && qGreen(c) > 0 && qGreen(c) % 8 == 0
         && qGreen(c) <= 248;

@@ -25,8 +25,8 @@ constexpr milliseconds kStillInterval(300);
 
 // Client rows a trace may reach: values within +-3.5 are picture rows 60 to
 // 339; a few rows more on either side allow for rounding.
-constexpr int kTraceTop = e2e::pictureToClient(0, 339).y() - 3;
-constexpr int kTraceBottom = e2e::pictureToClient(0, 60).y() + 3;
+constexpr int kTraceTop = e2e::PictureToClient(0, 339).y() - 3;
+constexpr int kTraceBottom = e2e::PictureToClient(0, 60).y() + 3;
 
 const QRect kInside = e2e::kPicture.adjusted(1, 1, -1, -1);  // within the frame
 
@@ -36,62 +36,53 @@ constexpr int kAxisX = 40;
 constexpr int kAxisTop = 80;
 constexpr int kAxisBottom = 359;
 
-QImage picture(const QImage& client)
+QImage Picture(const QImage& client)
 {
     return client.copy(e2e::kPicture);
 }
 
-int tracePixels(const QImage& image, const QRect& rect)
+int TracePixels(const QImage& image, const QRect& rect)
 {
-    return e2e::countPixelsWhere(image, rect, e2e::isTraceColour);
+    return e2e::CountPixelsWhere(image, rect, e2e::IsTraceColour);
 }
 
 // Number of different trace intensities inside the picture.
-int traceLevels(const QImage& image)
+int TraceLevels(const QImage& image)
 {
     int levels = 0;
     for (int i = 1; i <= 31; ++i)
-        levels += e2e::countPixels(image, kInside, qRgb(0, 8 * i, 8 * i)) > 0;
+        levels += e2e::CountPixels(image, kInside, qRgb(0, 8 * i, 8 * i)) > 0;
     return levels;
 }
 
-class E2eAnimation : public testing::Test {
+class E2eAnimation : public e2e::ProgramTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(app.launch());
-        ASSERT_TRUE(e2e::waitUntil(
-            [&] { return isBlackPicture(app.grabClient()); }, kReaction, milliseconds(200)))
+        ASSERT_TRUE(FApp.Launch());
+        ASSERT_TRUE(e2e::WaitUntil(
+            [&] { return IsBlackPicture(FApp.GrabClient()); }, kReaction, milliseconds(200)))
             << "the picture never showed black before the animation";
     }
 
-    void TearDown() override
-    {
-        if (!app.isRunning())
-            return;
-        ASSERT_TRUE(app.closeViaWindowManager());
-        ASSERT_TRUE(app.waitForExit());
-        EXPECT_TRUE(app.exitedCleanly());
-    }
-
-    static bool isBlackPicture(const QImage& shot)
+    static bool IsBlackPicture(const QImage& shot)
     {
         return !shot.isNull()
-            && e2e::countPixels(shot, e2e::kPicture, e2e::kBlack)
+            && e2e::CountPixels(shot, e2e::kPicture, e2e::kBlack)
             == e2e::kPicture.width() * e2e::kPicture.height();
     }
 
     // Two screenshots of the picture taken one after the other differ.
-    bool pictureChanges()
+    bool PictureChanges()
     {
-        const QImage first = picture(app.grabClient());
-        const QImage second = picture(app.grabClient());
-        return !first.isNull() && e2e::compareImages(first, second).count > 0;
+        const QImage first = Picture(FApp.GrabClient());
+        const QImage second = Picture(FApp.GrabClient());
+        return !first.isNull() && e2e::CompareImages(first, second).count > 0;
     }
 
-    testing::AssertionResult animates()
+    testing::AssertionResult Animates()
     {
-        if (e2e::waitUntil([&] { return pictureChanges(); }, kReaction, milliseconds(20)))
+        if (e2e::WaitUntil([&] { return PictureChanges(); }, kReaction, milliseconds(20)))
             return testing::AssertionSuccess();
         return testing::AssertionFailure()
             << "the picture did not change within " << kReaction.count() << " ms";
@@ -99,14 +90,14 @@ protected:
 
     // Two screenshots kStillInterval apart are the same; waits for that to
     // happen, since the program may finish the frame it is drawing.
-    testing::AssertionResult holdsStill()
+    testing::AssertionResult HoldsStill()
     {
         int changed = 0;
-        const bool still = e2e::waitUntil(
+        const bool still = e2e::WaitUntil(
             [&] {
-                const QImage first = picture(app.grabClient());
+                const QImage first = Picture(FApp.GrabClient());
                 QThread::msleep(static_cast<unsigned long>(kStillInterval.count()));
-                changed = e2e::compareImages(first, picture(app.grabClient())).count;
+                changed = e2e::CompareImages(first, Picture(FApp.GrabClient())).count;
                 return changed == 0;
             },
             kReaction, milliseconds(0));
@@ -117,61 +108,59 @@ protected:
     }
 
     // A screenshot once trace pixels have appeared.
-    QImage shotWithTraces()
+    QImage ShotWithTraces()
     {
         QImage shot;
-        e2e::waitUntil(
+        e2e::WaitUntil(
             [&] {
-                shot = app.grabClient();
-                return !shot.isNull() && tracePixels(shot, kInside) > 0;
+                shot = FApp.GrabClient();
+                return !shot.isNull() && TracePixels(shot, kInside) > 0;
             },
             kReaction);
         return shot;
     }
-
-    e2e::Program app;
 };
 
-void expectEyeDiagram(const QImage& shot)
+void ExpectEyeDiagram(const QImage& shot)
 {
     ASSERT_EQ(shot.size(), QSize(e2e::kClientWidth, e2e::kClientHeight));
-    EXPECT_GT(tracePixels(shot, kInside), 0);
+    EXPECT_GT(TracePixels(shot, kInside), 0);
     const QRect above(kInside.left(), kInside.top(), kInside.width(), kTraceTop - kInside.top());
     const QRect below(
         kInside.left(), kTraceBottom + 1, kInside.width(), kInside.bottom() - kTraceBottom);
-    EXPECT_EQ(tracePixels(shot, above), 0) << "trace pixels above client row " << kTraceTop;
-    EXPECT_EQ(tracePixels(shot, below), 0) << "trace pixels below client row " << kTraceBottom;
-    EXPECT_EQ(tracePixels(shot, shot.rect()) - tracePixels(shot, kInside), 0)
+    EXPECT_EQ(TracePixels(shot, above), 0) << "trace pixels above client row " << kTraceTop;
+    EXPECT_EQ(TracePixels(shot, below), 0) << "trace pixels below client row " << kTraceBottom;
+    EXPECT_EQ(TracePixels(shot, shot.rect()) - TracePixels(shot, kInside), 0)
         << "trace pixels outside the picture";
 
     const QRect& p = e2e::kPicture;
     for (const QRect& edge :
         {QRect(p.left(), p.top(), p.width(), 1), QRect(p.left(), p.bottom(), p.width(), 1),
             QRect(p.left(), p.top(), 1, p.height()), QRect(p.right(), p.top(), 1, p.height())})
-        EXPECT_EQ(e2e::countPixels(shot, edge, e2e::kFrameGreen), edge.width() * edge.height())
+        EXPECT_EQ(e2e::CountPixels(shot, edge, e2e::kFrameGreen), edge.width() * edge.height())
             << "frame edge at (" << edge.x() << ", " << edge.y() << ")";
 
     // Plus-shaped markers on the decision thresholds of both sampling instants.
     for (const int xc : {125, 375}) {
         for (const int yc : {300, 260, 220, 180, 140, 100}) {
-            const QPoint c = e2e::pictureToClient(xc, yc);
+            const QPoint c = e2e::PictureToClient(xc, yc);
             SCOPED_TRACE(testing::Message() << "marker at picture (" << xc << ", " << yc << ")");
             EXPECT_EQ(
-                e2e::countPixels(shot, QRect(c.x() - 9, c.y(), 19, 1), e2e::kMarkerGreen), 19);
+                e2e::CountPixels(shot, QRect(c.x() - 9, c.y(), 19, 1), e2e::kMarkerGreen), 19);
             EXPECT_EQ(
-                e2e::countPixels(shot, QRect(c.x(), c.y() - 9, 1, 19), e2e::kMarkerGreen), 19);
+                e2e::CountPixels(shot, QRect(c.x(), c.y() - 9, 1, 19), e2e::kMarkerGreen), 19);
         }
     }
 }
 
-void expectAxis(const QImage& shot)
+void ExpectAxis(const QImage& shot)
 {
     ASSERT_EQ(shot.size(), QSize(e2e::kClientWidth, e2e::kClientHeight));
     const QRgb background = shot.pixel(0, 0) & 0xffffff;
     ASSERT_NE(background, e2e::kBlack);
 
     EXPECT_EQ(
-        e2e::countPixels(shot, QRect(kAxisX, kAxisTop, 1, kAxisBottom - kAxisTop + 1), e2e::kBlack),
+        e2e::CountPixels(shot, QRect(kAxisX, kAxisTop, 1, kAxisBottom - kAxisTop + 1), e2e::kBlack),
         kAxisBottom - kAxisTop + 1)
         << "axis line";
     EXPECT_EQ(shot.pixel(kAxisX, kAxisTop - 1) & 0xffffff, background)
@@ -179,19 +168,19 @@ void expectAxis(const QImage& shot)
     EXPECT_EQ(shot.pixel(kAxisX, kAxisBottom + 2) & 0xffffff, background)
         << "axis line too long at the bottom";
     for (int i = 0; i <= 14; ++i)
-        EXPECT_EQ(e2e::countPixels(shot, QRect(32, kAxisTop + 20 * i, 9, 1), e2e::kBlack), 9)
+        EXPECT_EQ(e2e::CountPixels(shot, QRect(32, kAxisTop + 20 * i, 9, 1), e2e::kBlack), 9)
             << "long tick " << i;
     for (int i = 0; i <= 27; ++i)
-        EXPECT_EQ(e2e::countPixels(shot, QRect(36, kAxisTop + 10 * i, 5, 1), e2e::kBlack), 5)
+        EXPECT_EQ(e2e::CountPixels(shot, QRect(36, kAxisTop + 10 * i, 5, 1), e2e::kBlack), 5)
             << "short tick " << i;
     // Right of the axis, up to the picture, nothing is drawn.
     const QRect gap(kAxisX + 1, 0, e2e::kPicture.left() - kAxisX - 1, shot.height());
-    EXPECT_EQ(e2e::countPixels(shot, gap, background), gap.width() * gap.height());
+    EXPECT_EQ(e2e::CountPixels(shot, gap, background), gap.width() * gap.height());
 
     // Labels: ink beside every long tick, from x 8; "0.0" starts further right
     // than the signed labels.
     auto ink = [&](const QRect& r) {
-        return r.width() * r.height() - e2e::countPixels(shot, r, background);
+        return r.width() * r.height() - e2e::CountPixels(shot, r, background);
     };
     for (int i = 0; i <= 14; ++i) {
         const int top = kAxisTop - 5 + 20 * i;
@@ -201,7 +190,7 @@ void expectAxis(const QImage& shot)
             EXPECT_EQ(ink(QRect(8, top, 5, 13)), 0);
         else
             EXPECT_GT(ink(QRect(8, top, 5, 13)), 0);
-        EXPECT_EQ(ink(e2e::labelClearance(i)), 0) << "label ink next to its tick";
+        EXPECT_EQ(ink(e2e::LabelClearance(i)), 0) << "label ink next to its tick";
     }
     EXPECT_EQ(ink(QRect(0, 0, 8, shot.height())), 0) << "ink left of the labels";
     EXPECT_EQ(ink(QRect(0, 0, kAxisX + 1, kAxisTop - 6)), 0) << "ink above the axis";
@@ -210,54 +199,54 @@ void expectAxis(const QImage& shot)
 }
 
 // Saves the running eye diagram for the documentation, when asked to.
-void updateDocumentationScreenshot(const QImage& shot)
+void UpdateDocumentationScreenshot(const QImage& shot)
 {
     if (qEnvironmentVariable("EYEDIAGRAM_UPDATE_SCREENSHOT") != QLatin1String("1"))
         return;
     const QString docs = qEnvironmentVariable("E2E_DOCS_DIR");
     ASSERT_FALSE(docs.isEmpty()) << "E2E_DOCS_DIR does not name the documentation folder";
-    EXPECT_TRUE(e2e::savePng(shot, QDir(docs).filePath(QStringLiteral("screenshot.png"))));
+    EXPECT_TRUE(e2e::SavePng(shot, QDir(docs).filePath(QStringLiteral("screenshot.png"))));
 }
 
 TEST_F(E2eAnimation, RunsStopsRunsAgainAndEndsPromptlyWhenClosed)
 {
-    ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+r")}));
-    ASSERT_TRUE(animates());
+    ASSERT_TRUE(FApp.PressKeys({QStringLiteral("alt+r")}));
+    ASSERT_TRUE(Animates());
 
     // Let the persistence build up before looking at the whole picture.
     QThread::msleep(1500);
-    const QImage running = shotWithTraces();
+    const QImage running = ShotWithTraces();
     ASSERT_FALSE(running.isNull());
-    EXPECT_TRUE(e2e::savePng(running, e2e::artifactPath(QStringLiteral("animation_running.png"))));
-    updateDocumentationScreenshot(running);
-    expectEyeDiagram(running);
-    expectAxis(running);
+    EXPECT_TRUE(e2e::SavePng(running, e2e::ArtifactPath(QStringLiteral("animation_running.png"))));
+    UpdateDocumentationScreenshot(running);
+    ExpectEyeDiagram(running);
+    ExpectAxis(running);
     // Old traces fade step by step while new ones come in at full brightness.
-    EXPECT_GT(e2e::countPixels(running, kInside, qRgb(0, 248, 248)), 0);
-    EXPECT_GE(traceLevels(running), 8);
+    EXPECT_GT(e2e::CountPixels(running, kInside, qRgb(0, 248, 248)), 0);
+    EXPECT_GE(TraceLevels(running), 8);
 
     // Run while running starts over with a new signal inside the running
     // loop; one Stop must still end everything.
-    ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+r"), QStringLiteral("alt+r")}));
-    ASSERT_TRUE(animates());
-    ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+s")}));
-    ASSERT_TRUE(holdsStill());
-    const QImage stopped = app.grabClient();
-    EXPECT_TRUE(e2e::savePng(stopped, e2e::artifactPath(QStringLiteral("animation_stopped.png"))));
+    ASSERT_TRUE(FApp.PressKeys({QStringLiteral("alt+r"), QStringLiteral("alt+r")}));
+    ASSERT_TRUE(Animates());
+    ASSERT_TRUE(FApp.PressKeys({QStringLiteral("alt+s")}));
+    ASSERT_TRUE(HoldsStill());
+    const QImage stopped = FApp.GrabClient();
+    EXPECT_TRUE(e2e::SavePng(stopped, e2e::ArtifactPath(QStringLiteral("animation_stopped.png"))));
     // Stopping freezes the last frame; it does not clear it.
-    expectEyeDiagram(stopped);
-    expectAxis(stopped);
+    ExpectEyeDiagram(stopped);
+    ExpectAxis(stopped);
 
-    ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+r")}));
-    ASSERT_TRUE(animates());
-    expectEyeDiagram(shotWithTraces());
+    ASSERT_TRUE(FApp.PressKeys({QStringLiteral("alt+r")}));
+    ASSERT_TRUE(Animates());
+    ExpectEyeDiagram(ShotWithTraces());
 
     QElapsedTimer closing;
     closing.start();
-    ASSERT_TRUE(app.closeViaWindowManager());
-    ASSERT_TRUE(app.waitForExit());
+    ASSERT_TRUE(FApp.CloseViaWindowManager());
+    ASSERT_TRUE(FApp.WaitForExit());
     const qint64 took = closing.elapsed();
-    EXPECT_TRUE(app.exitedCleanly());
+    EXPECT_TRUE(FApp.ExitedCleanly());
     EXPECT_LT(took, 2000) << "ms from the close request to the end of the program";
     std::printf("close request to exit: %lld ms\n", static_cast<long long>(took));
 }
@@ -266,23 +255,23 @@ TEST_F(E2eAnimation, TabSpaceAndClicksWorkTheButtons)
 {
     // The focus starts on "Run"; Tab moves it to "Stop", and Space on an idle
     // "Stop" animates nothing but hands the focus back to "Run".
-    ASSERT_TRUE(app.pressKeys({QStringLiteral("Tab"), QStringLiteral("space")}));
-    EXPECT_FALSE(e2e::waitUntil(
-        [&] { return !isBlackPicture(app.grabClient()); }, milliseconds(1000), milliseconds(100)))
+    ASSERT_TRUE(FApp.PressKeys({QStringLiteral("Tab"), QStringLiteral("space")}));
+    EXPECT_FALSE(e2e::WaitUntil(
+        [&] { return !IsBlackPicture(FApp.GrabClient()); }, milliseconds(1000), milliseconds(100)))
         << "Space after one Tab started the animation";
 
-    ASSERT_TRUE(app.pressKeys({QStringLiteral("space")}));
-    ASSERT_TRUE(animates()) << "Space on \"Run\"";
+    ASSERT_TRUE(FApp.PressKeys({QStringLiteral("space")}));
+    ASSERT_TRUE(Animates()) << "Space on \"Run\"";
 
     // Running hands the focus to "Stop".
-    ASSERT_TRUE(app.pressKeys({QStringLiteral("space")}));
-    ASSERT_TRUE(holdsStill()) << "Space on \"Stop\"";
+    ASSERT_TRUE(FApp.PressKeys({QStringLiteral("space")}));
+    ASSERT_TRUE(HoldsStill()) << "Space on \"Stop\"";
 
     // Stopping hands it back to "Run".
-    ASSERT_TRUE(app.pressKeys({QStringLiteral("space")}));
-    ASSERT_TRUE(animates()) << "Space on \"Run\" after a stop";
-    ASSERT_TRUE(app.clickAt(e2e::kStopButton.center()));
-    ASSERT_TRUE(holdsStill()) << "click on \"Stop\"";
+    ASSERT_TRUE(FApp.PressKeys({QStringLiteral("space")}));
+    ASSERT_TRUE(Animates()) << "Space on \"Run\" after a stop";
+    ASSERT_TRUE(FApp.ClickAt(e2e::kStopButton.center()));
+    ASSERT_TRUE(HoldsStill()) << "click on \"Stop\"";
 }
 
 }  // namespace
@@ -292,18 +281,18 @@ TEST_F(E2eAnimation, TabSpaceAndClicksWorkTheButtons)
 // must end it all, and it must still close cleanly.
 TEST_F(E2eAnimation, HeldRunKeyKeepsAnimatingAndOneStopEndsIt)
 {
-    ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+r")}));
-    ASSERT_TRUE(animates());
+    ASSERT_TRUE(FApp.PressKeys({QStringLiteral("alt+r")}));
+    ASSERT_TRUE(Animates());
     // 25 presses 150 ms apart, about the rate of a keyboard's auto-repeat
     // once an accelerator's click has fired.
-    const e2e::ToolResult held = e2e::runTool(QStringLiteral("xdotool"),
+    const e2e::ToolResult held = e2e::RunTool(QStringLiteral("xdotool"),
         {QStringLiteral("key"), QStringLiteral("--repeat"), QStringLiteral("25"),
             QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("alt+r")},
         milliseconds(30000));
-    ASSERT_TRUE(held.ok()) << qPrintable(held.describe());
-    ASSERT_TRUE(app.isRunning());
-    ASSERT_TRUE(animates());
-    ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+s")}));
-    ASSERT_TRUE(holdsStill());
-    expectEyeDiagram(app.grabClient());
+    ASSERT_TRUE(held.Ok()) << qPrintable(held.Describe());
+    ASSERT_TRUE(FApp.IsRunning());
+    ASSERT_TRUE(Animates());
+    ASSERT_TRUE(FApp.PressKeys({QStringLiteral("alt+s")}));
+    ASSERT_TRUE(HoldsStill());
+    ExpectEyeDiagram(FApp.GrabClient());
 }

@@ -21,13 +21,13 @@ namespace {
 // xprop reads only the first few kilobytes of a property unless told more.
 std::map<int, QImage> WindowIcons(const e2e::Program& app)
 {
-    const e2e::ToolResult result = e2e::runTool(QStringLiteral("xprop"),
+    const e2e::ToolResult result = e2e::RunTool(QStringLiteral("xprop"),
         {QStringLiteral("-len"), QStringLiteral("4194304"), QStringLiteral("-id"),
-            QStringLiteral("0x%1").arg(app.window(), 0, 16), QStringLiteral("-f"),
+            QStringLiteral("0x%1").arg(app.Window(), 0, 16), QStringLiteral("-f"),
             QStringLiteral("_NET_WM_ICON"), QStringLiteral("32c"), QStringLiteral(" $0+"),
             QStringLiteral("_NET_WM_ICON")});
     std::map<int, QImage> icons;
-    if (!result.ok())
+    if (!result.Ok())
         return icons;
     const QString values = result.out.section(QLatin1Char(' '), 1, -1);
     const QStringList numbers = values.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -50,8 +50,8 @@ std::map<int, QImage> WindowIcons(const e2e::Program& app)
 // The class part of the window's WM_CLASS (its second string).
 QString WindowClass(const e2e::Program& app)
 {
-    const e2e::ToolResult result = e2e::runTool(QStringLiteral("xprop"),
-        {QStringLiteral("-id"), QStringLiteral("0x%1").arg(app.window(), 0, 16),
+    const e2e::ToolResult result = e2e::RunTool(QStringLiteral("xprop"),
+        {QStringLiteral("-id"), QStringLiteral("0x%1").arg(app.Window(), 0, 16),
             QStringLiteral("WM_CLASS")});
     const QRegularExpression strings(QStringLiteral("= \"[^\"]*\", \"([^\"]*)\""));
     return strings.match(result.out).captured(1);
@@ -103,12 +103,10 @@ TEST(E2eIcon, TheWindowCarriesTheSvgIconAtEverySizeAndNamesItsDesktopEntry)
     ASSERT_NE(entry, nullptr) << "E2E_DESKTOP_ENTRY names the program's desktop entry";
 
     e2e::Program app;
-    ASSERT_TRUE(app.launch());
+    ASSERT_TRUE(app.Launch());
     const std::map<int, QImage> icons = WindowIcons(app);
     const QString windowClass = WindowClass(app);
-    ASSERT_TRUE(app.closeViaWindowManager());
-    ASSERT_TRUE(app.waitForExit());
-    EXPECT_TRUE(app.exitedCleanly());
+    EXPECT_TRUE(app.CloseCleanly());
 
     EXPECT_FALSE(windowClass.isEmpty());
     EXPECT_EQ(

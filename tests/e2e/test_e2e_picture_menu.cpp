@@ -17,92 +17,92 @@ using e2e::milliseconds;
 
 constexpr milliseconds kReaction(10000);
 
-QImage picture(const QImage& client)
+QImage Picture(const QImage& client)
 {
     return client.copy(e2e::kPicture);
 }
 
 // Visible windows titled exactly TITLE.
-QStringList windowsTitled(const QString& title)
+QStringList WindowsTitled(const QString& title)
 {
-    return e2e::runTool(QStringLiteral("xdotool"),
+    return e2e::RunTool(QStringLiteral("xdotool"),
         {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
             QStringLiteral("^%1$").arg(title)})
         .out.split('\n', Qt::SkipEmptyParts);
 }
 
-testing::AssertionResult xdotool(const QStringList& arguments)
+testing::AssertionResult Xdotool(const QStringList& arguments)
 {
-    const e2e::ToolResult result = e2e::runTool(QStringLiteral("xdotool"), arguments);
-    if (result.ok())
+    const e2e::ToolResult result = e2e::RunTool(QStringLiteral("xdotool"), arguments);
+    if (result.Ok())
         return testing::AssertionSuccess();
     return testing::AssertionFailure()
-        << "xdotool " << qPrintable(arguments.join(' ')) << ": " << qPrintable(result.describe());
+        << "xdotool " << qPrintable(arguments.join(' ')) << ": " << qPrintable(result.Describe());
 }
 
 // Waits until two screenshots of the picture, one poll apart, agree, and
 // returns the second (null if the picture kept changing).
-QImage stillPicture(const e2e::Program& app)
+QImage StillPicture(const e2e::Program& app)
 {
     QImage previous, current;
-    e2e::waitUntil(
+    e2e::WaitUntil(
         [&] {
             previous = current;
-            current = picture(app.grabClient());
-            return !previous.isNull() && e2e::compareImages(previous, current).count == 0;
+            current = Picture(app.GrabClient());
+            return !previous.isNull() && e2e::CompareImages(previous, current).count == 0;
         },
         kReaction, milliseconds(300));
-    return previous.isNull() || e2e::compareImages(previous, current).count != 0 ? QImage()
+    return previous.isNull() || e2e::CompareImages(previous, current).count != 0 ? QImage()
                                                                                  : current;
 }
 
 TEST(E2ePictureMenu, SavePictureFromTheContextMenuWritesThePictureAsShown)
 {
     e2e::Program app;
-    ASSERT_TRUE(app.launch());
-    ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+r")}));
-    ASSERT_TRUE(e2e::waitUntil(
+    ASSERT_TRUE(app.Launch());
+    ASSERT_TRUE(app.PressKeys({QStringLiteral("alt+r")}));
+    ASSERT_TRUE(e2e::WaitUntil(
         [&] {
-            return e2e::countPixelsWhere(
-                       picture(app.grabClient()), QRect(1, 1, 498, 398), e2e::isTraceColour)
+            return e2e::CountPixelsWhere(
+                       Picture(app.GrabClient()), QRect(1, 1, 498, 398), e2e::IsTraceColour)
                 > 0;
         },
         kReaction));
-    ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+s")}));
-    const QImage stopped = stillPicture(app);
+    ASSERT_TRUE(app.PressKeys({QStringLiteral("alt+s")}));
+    const QImage stopped = StillPicture(app);
     ASSERT_FALSE(stopped.isNull());
 
     // The menu opens at the pointer, over the picture.
-    const QPoint at = e2e::pictureToClient(150, 300);
-    ASSERT_TRUE(app.clickAt(at, 3));
+    const QPoint at = e2e::PictureToClient(150, 300);
+    ASSERT_TRUE(app.ClickAt(at, 3));
     const QRect underMenu(at - e2e::kPicture.topLeft() + QPoint(2, 2), QSize(60, 40));
-    ASSERT_TRUE(e2e::waitUntil(
+    ASSERT_TRUE(e2e::WaitUntil(
         [&] {
-            const QImage now = picture(app.grabClient());
+            const QImage now = Picture(app.GrabClient());
             return !now.isNull()
-                && e2e::compareImages(now.copy(underMenu), stopped.copy(underMenu)).count > 0;
+                && e2e::CompareImages(now.copy(underMenu), stopped.copy(underMenu)).count > 0;
         },
         kReaction))
         << "no menu appeared at the pointer";
 
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("s")}));
+    ASSERT_TRUE(Xdotool({QStringLiteral("key"), QStringLiteral("s")}));
     QStringList dialog;
-    ASSERT_TRUE(e2e::waitUntil(
-        [&] { return !(dialog = windowsTitled(QStringLiteral("Save Picture"))).isEmpty(); },
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] { return !(dialog = WindowsTitled(QStringLiteral("Save Picture"))).isEmpty(); },
         kReaction))
         << "no dialog titled \"Save Picture\"";
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("eye.png"));
     ASSERT_TRUE(
-        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog.first()}));
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog.first()}));
+    ASSERT_TRUE(Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
     ASSERT_TRUE(
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), path}));
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    ASSERT_TRUE(e2e::waitUntil([&] { return QFile::exists(path); }, kReaction)) << "no file saved";
-    ASSERT_TRUE(e2e::waitUntil(
-        [&] { return windowsTitled(QStringLiteral("Save Picture")).isEmpty(); }, kReaction));
+        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), path}));
+    ASSERT_TRUE(Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return QFile::exists(path); }, kReaction)) << "no file saved";
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] { return WindowsTitled(QStringLiteral("Save Picture")).isEmpty(); }, kReaction));
 
     const QImage saved(path, "png");
     ASSERT_EQ(saved.format(), QImage::Format_Indexed8);
@@ -119,18 +119,16 @@ TEST(E2ePictureMenu, SavePictureFromTheContextMenuWritesThePictureAsShown)
             traces += saved.pixelIndex(x, y) > 96 && saved.pixelIndex(x, y) < 128;
     EXPECT_GT(traces, 1000);
 
-    const QImage shown = stillPicture(app);
+    const QImage shown = StillPicture(app);
     const e2e::ImageDiff diff
-        = e2e::compareImages(saved.convertToFormat(QImage::Format_RGB32), shown);
+        = e2e::CompareImages(saved.convertToFormat(QImage::Format_RGB32), shown);
     EXPECT_EQ(diff.count, 0) << "the window shows another picture than the file holds";
     if (diff.count != 0) {
-        e2e::savePng(shown, e2e::artifactPath(QStringLiteral("picture-menu-shown.png")));
-        QFile::copy(path, e2e::artifactPath(QStringLiteral("picture-menu-saved.png")));
+        e2e::SavePng(shown, e2e::ArtifactPath(QStringLiteral("picture-menu-shown.png")));
+        QFile::copy(path, e2e::ArtifactPath(QStringLiteral("picture-menu-saved.png")));
     }
 
-    ASSERT_TRUE(app.closeViaWindowManager());
-    ASSERT_TRUE(app.waitForExit());
-    EXPECT_TRUE(app.exitedCleanly());
+    EXPECT_TRUE(app.CloseCleanly());
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ using e2e::milliseconds;
 
 constexpr milliseconds kReaction(10000);
 
-QRect scaled(const QRect& r, double scale)
+QRect Scaled(const QRect& r, double scale)
 {
     return {static_cast<int>(std::lround(r.x() * scale)),
         static_cast<int>(std::lround(r.y() * scale)),
@@ -28,36 +28,29 @@ QRect scaled(const QRect& r, double scale)
 
 // Starts the program at SCALE, animates until traces have built up, stops,
 // and returns the client area once it has stopped changing.
-QImage stoppedEyeDiagram(e2e::Program& app, const QString& scale)
+QImage StoppedEyeDiagram(e2e::Program& app, const QString& scale)
 {
-    app.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), scale);
-    EXPECT_TRUE(app.launch());
-    EXPECT_TRUE(app.pressKeys({QStringLiteral("alt+r")}));
+    app.SetEnvironment(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    EXPECT_TRUE(app.Launch());
+    EXPECT_TRUE(app.PressKeys({QStringLiteral("alt+r")}));
     QThread::msleep(1000);
-    EXPECT_TRUE(app.pressKeys({QStringLiteral("alt+s")}));
+    EXPECT_TRUE(app.PressKeys({QStringLiteral("alt+s")}));
     QImage shot;
-    EXPECT_TRUE(e2e::waitUntil(
+    EXPECT_TRUE(e2e::WaitUntil(
         [&] {
-            const QImage before = app.grabClient();
+            const QImage before = app.GrabClient();
             QThread::msleep(300);
-            shot = app.grabClient();
-            return !shot.isNull() && e2e::compareImages(before, shot).count == 0;
+            shot = app.GrabClient();
+            return !shot.isNull() && e2e::CompareImages(before, shot).count == 0;
         },
         kReaction, milliseconds(0)))
         << "the picture did not hold still after Alt+S";
     return shot;
 }
 
-void closeCleanly(e2e::Program& app)
-{
-    ASSERT_TRUE(app.closeViaWindowManager());
-    ASSERT_TRUE(app.waitForExit());
-    EXPECT_TRUE(app.exitedCleanly());
-}
-
 // Pixels of RECT in IMAGE that differ from the top-left pixel of their
 // 2 x 2 square (squares aligned with RECT's even corner).
-int pixelsOffTheirSquare(const QImage& image, const QRect& rect)
+int PixelsOffTheirSquare(const QImage& image, const QRect& rect)
 {
     int off = 0;
     for (int y = rect.top(); y + 1 <= rect.bottom(); y += 2)
@@ -72,42 +65,42 @@ int pixelsOffTheirSquare(const QImage& image, const QRect& rect)
 TEST(E2eScaling, AtScaleTwoEveryPixelIsATwoByTwoSquareAndTheLabelsClearTheirTicks)
 {
     e2e::Program app;
-    const QImage shot = stoppedEyeDiagram(app, QStringLiteral("2"));
+    const QImage shot = StoppedEyeDiagram(app, QStringLiteral("2"));
     ASSERT_EQ(shot.size(), QSize(2 * e2e::kClientWidth, 2 * e2e::kClientHeight));
-    EXPECT_TRUE(e2e::savePng(shot, e2e::artifactPath(QStringLiteral("scale_2.png"))));
+    EXPECT_TRUE(e2e::SavePng(shot, e2e::ArtifactPath(QStringLiteral("scale_2.png"))));
 
-    const QRect picture = scaled(e2e::kPicture, 2);
+    const QRect picture = Scaled(e2e::kPicture, 2);
     const QRect axisStrip(0, 0, picture.left(), shot.height());
-    ASSERT_GT(e2e::countPixelsWhere(shot, picture, e2e::isTraceColour), 0);
-    EXPECT_EQ(pixelsOffTheirSquare(shot, picture), 0) << "in the picture";
-    EXPECT_EQ(pixelsOffTheirSquare(shot, axisStrip), 0) << "in the axis strip";
+    ASSERT_GT(e2e::CountPixelsWhere(shot, picture, e2e::IsTraceColour), 0);
+    EXPECT_EQ(PixelsOffTheirSquare(shot, picture), 0) << "in the picture";
+    EXPECT_EQ(PixelsOffTheirSquare(shot, axisStrip), 0) << "in the axis strip";
 
     const QRgb background = shot.pixel(0, 0);
     for (int i = 0; i < e2e::kLabelCount; ++i) {
-        const QRect clearance = scaled(e2e::labelClearance(i), 2);
+        const QRect clearance = Scaled(e2e::LabelClearance(i), 2);
         EXPECT_EQ(
-            e2e::countPixels(shot, clearance, background), clearance.width() * clearance.height())
+            e2e::CountPixels(shot, clearance, background), clearance.width() * clearance.height())
             << "label " << i << " has ink within " << e2e::kLabelClearance
             << " columns of its tick";
     }
-    closeCleanly(app);
+    EXPECT_TRUE(app.CloseCleanly());
 }
 
 TEST(E2eScaling, AtAFractionalScaleThePictureIsNotSmoothed)
 {
     e2e::Program app;
-    const QImage shot = stoppedEyeDiagram(app, QStringLiteral("1.5"));
-    EXPECT_TRUE(e2e::savePng(shot, e2e::artifactPath(QStringLiteral("scale_1.5.png"))));
+    const QImage shot = StoppedEyeDiagram(app, QStringLiteral("1.5"));
+    EXPECT_TRUE(e2e::SavePng(shot, e2e::ArtifactPath(QStringLiteral("scale_1.5.png"))));
     // Inside the frame, keeping clear of where the frame's edges are rounded.
-    const QRect inside = scaled(e2e::kPicture, 1.5).adjusted(3, 3, -3, -3);
-    ASSERT_GT(e2e::countPixelsWhere(shot, inside, e2e::isTraceColour), 0);
-    const int foreign = e2e::countPixelsWhere(shot, inside, [](QRgb c) {
+    const QRect inside = Scaled(e2e::kPicture, 1.5).adjusted(3, 3, -3, -3);
+    ASSERT_GT(e2e::CountPixelsWhere(shot, inside, e2e::IsTraceColour), 0);
+    const int foreign = e2e::CountPixelsWhere(shot, inside, [](QRgb c) {
         const QRgb opaque = c | 0xff000000u;
-        return !(e2e::isTraceColour(c) || opaque == e2e::kBlack || opaque == e2e::kMarkerGreen
+        return !(e2e::IsTraceColour(c) || opaque == e2e::kBlack || opaque == e2e::kMarkerGreen
             || opaque == e2e::kFrameGreen);
     });
     EXPECT_EQ(foreign, 0) << "pixels of blended colours in the picture";
-    closeCleanly(app);
+    EXPECT_TRUE(app.CloseCleanly());
 }
 
 }  // namespace

@@ -20,20 +20,20 @@ class E2eSignals : public testing::TestWithParam<int> {};
 TEST_P(E2eSignals, EndTheAnimationAndTheProgramWithStatusZero)
 {
     e2e::Program app;
-    ASSERT_TRUE(app.launch());
-    ASSERT_TRUE(app.pressKeys({QStringLiteral("alt+r")}));
-    ASSERT_TRUE(e2e::waitUntil(
+    ASSERT_TRUE(app.Launch());
+    ASSERT_TRUE(app.PressKeys({QStringLiteral("alt+r")}));
+    ASSERT_TRUE(e2e::WaitUntil(
         [&] {
-            const QImage shot = app.grabClient();
+            const QImage shot = app.GrabClient();
             return !shot.isNull()
-                && e2e::countPixelsWhere(shot, e2e::kPicture, e2e::isTraceColour) > 0;
+                && e2e::CountPixelsWhere(shot, e2e::kPicture, e2e::IsTraceColour) > 0;
         },
         milliseconds(10000)))
         << "the animation did not start";
 
-    ASSERT_TRUE(app.sendSignal(GetParam()));
-    ASSERT_TRUE(app.waitForExit(milliseconds(5000)));
-    EXPECT_TRUE(app.exitedCleanly());
+    ASSERT_TRUE(app.SendSignal(GetParam()));
+    ASSERT_TRUE(app.WaitForExit(milliseconds(5000)));
+    EXPECT_TRUE(app.ExitedCleanly());
 }
 
 INSTANTIATE_TEST_SUITE_P(QuitSignals, E2eSignals, testing::Values(SIGTERM, SIGINT, SIGHUP),

@@ -8,17 +8,15 @@ namespace {
 TEST(E2eSmallScreen, AWindowTooLargeStartsAtTheTopLeftWithItsTitleBarOnTheScreen)
 {
     e2e::Program app;
-    app.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    ASSERT_TRUE(app.launch());
-    const QRect client = app.clientRect();
-    const QRect frame = app.frameRect();
+    app.SetEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    ASSERT_TRUE(app.Launch());
+    const QRect client = app.ClientRect();
+    const QRect frame = app.FrameRect();
     ASSERT_EQ(client.size(), QSize(2 * e2e::kClientWidth, 2 * e2e::kClientHeight));
     ASSERT_GT(client.top(), frame.top()) << "no title bar above the client area";
     EXPECT_EQ(frame.topLeft(), QPoint(0, 0));
 
-    ASSERT_TRUE(app.closeViaWindowManager());
-    ASSERT_TRUE(app.waitForExit());
-    EXPECT_TRUE(app.exitedCleanly());
+    EXPECT_TRUE(app.CloseCleanly());
 }
 
 }  // namespace

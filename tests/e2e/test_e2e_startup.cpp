@@ -10,17 +10,15 @@ namespace {
 TEST(E2eStartup, ShowsItsWindowAndExitsWithZeroWhenTheWindowManagerClosesIt)
 {
     e2e::Program app;
-    ASSERT_TRUE(app.launch());
+    ASSERT_TRUE(app.Launch());
 
-    const QRect client = app.clientRect();
+    const QRect client = app.ClientRect();
     EXPECT_EQ(client.size(), QSize(e2e::kClientWidth, e2e::kClientHeight));
     EXPECT_TRUE(QRect(0, 0, 1024, 768).contains(client))
         << "client area at (" << client.x() << ", " << client.y()
         << ") is not wholly on the screen";
 
-    ASSERT_TRUE(app.closeViaWindowManager());
-    ASSERT_TRUE(app.waitForExit());
-    EXPECT_TRUE(app.exitedCleanly());
+    EXPECT_TRUE(app.CloseCleanly());
 }
 
 }  // namespace

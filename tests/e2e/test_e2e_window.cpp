@@ -14,54 +14,43 @@ namespace {
 using e2e::milliseconds;
 
 // xprop's report of PROPERTY on the program's window; empty if unreadable.
-QString windowProperty(const e2e::Program& app, const QString& property)
+QString WindowProperty(const e2e::Program& app, const QString& property)
 {
-    const e2e::ToolResult result = e2e::runTool(QStringLiteral("xprop"),
-        {QStringLiteral("-id"), QStringLiteral("0x%1").arg(app.window(), 0, 16), property});
-    return result.ok() ? result.out : QString();
+    const e2e::ToolResult result = e2e::RunTool(QStringLiteral("xprop"),
+        {QStringLiteral("-id"), QStringLiteral("0x%1").arg(app.Window(), 0, 16), property});
+    return result.Ok() ? result.out : QString();
 }
 
 // "LABEL: W by H" from an xprop size-hints report, or an empty size.
-QSize sizeHint(const QString& hints, const QString& label)
+QSize SizeHint(const QString& hints, const QString& label)
 {
     const QRegularExpression field(QStringLiteral("%1:\\s*(\\d+) by (\\d+)").arg(label));
     const QRegularExpressionMatch match = field.match(hints);
     return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
 }
 
-int countOtherThan(const QImage& image, const QRect& rect, QRgb colour)
+int CountOtherThan(const QImage& image, const QRect& rect, QRgb colour)
 {
-    return rect.width() * rect.height() - e2e::countPixels(image, rect, colour);
+    return rect.width() * rect.height() - e2e::CountPixels(image, rect, colour);
 }
 
-class E2eWindow : public testing::Test {
+class E2eWindow : public e2e::ProgramTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(app.launch()); }
-
-    void TearDown() override
-    {
-        if (!app.isRunning())
-            return;
-        ASSERT_TRUE(app.closeViaWindowManager());
-        ASSERT_TRUE(app.waitForExit());
-        EXPECT_TRUE(app.exitedCleanly());
-    }
-
-    e2e::Program app;
+    void SetUp() override { ASSERT_TRUE(FApp.Launch()); }
 };
 
 TEST_F(E2eWindow, HasAFixedSizeThatTheWindowManagerWillNotChange)
 {
     const QSize fixed(e2e::kClientWidth, e2e::kClientHeight);
-    const QString hints = windowProperty(app, QStringLiteral("WM_NORMAL_HINTS"));
-    EXPECT_EQ(sizeHint(hints, QStringLiteral("minimum size")), fixed) << qPrintable(hints);
-    EXPECT_EQ(sizeHint(hints, QStringLiteral("maximum size")), fixed) << qPrintable(hints);
+    const QString hints = WindowProperty(FApp, QStringLiteral("WM_NORMAL_HINTS"));
+    EXPECT_EQ(SizeHint(hints, QStringLiteral("minimum size")), fixed) << qPrintable(hints);
+    EXPECT_EQ(SizeHint(hints, QStringLiteral("maximum size")), fixed) << qPrintable(hints);
 
     // The window manager publishes what it lets the user do with the window.
     QString actions;
-    ASSERT_TRUE(e2e::waitUntil(
+    ASSERT_TRUE(e2e::WaitUntil(
         [&] {
-            actions = windowProperty(app, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
+            actions = WindowProperty(FApp, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
             return actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"));
         },
         milliseconds(5000)))
@@ -72,19 +61,19 @@ TEST_F(E2eWindow, HasAFixedSizeThatTheWindowManagerWillNotChange)
         EXPECT_FALSE(actions.contains(QLatin1String(forbidden))) << qPrintable(actions);
 
     // Ask anyway, as a pager or a keyboard shortcut would; nothing may change.
-    const QString id = QStringLiteral("0x%1").arg(app.window(), 0, 16);
-    ASSERT_TRUE(e2e::runTool(QStringLiteral("wmctrl"),
+    const QString id = QStringLiteral("0x%1").arg(FApp.Window(), 0, 16);
+    ASSERT_TRUE(e2e::RunTool(QStringLiteral("wmctrl"),
         {QStringLiteral("-i"), QStringLiteral("-r"), id, QStringLiteral("-b"),
             QStringLiteral("add,maximized_vert,maximized_horz")})
-                    .ok());
-    ASSERT_TRUE(e2e::runTool(QStringLiteral("wmctrl"),
+                    .Ok());
+    ASSERT_TRUE(e2e::RunTool(QStringLiteral("wmctrl"),
         {QStringLiteral("-i"), QStringLiteral("-r"), id, QStringLiteral("-e"),
             QStringLiteral("0,-1,-1,800,600")})
-                    .ok());
+                    .Ok());
     QSize size = fixed;
-    EXPECT_FALSE(e2e::waitUntil(
+    EXPECT_FALSE(e2e::WaitUntil(
         [&] {
-            size = app.clientRect().size();
+            size = FApp.ClientRect().size();
             return size != fixed;
         },
         milliseconds(1500), milliseconds(100)))
@@ -97,17 +86,17 @@ TEST_F(E2eWindow, ShowsABlackPictureAndTwoButtonsOnAPlainBackground)
     // the picture to be painted.
     const int pictureArea = e2e::kPicture.width() * e2e::kPicture.height();
     QImage shot;
-    e2e::waitUntil(
+    e2e::WaitUntil(
         [&] {
-            shot = app.grabClient();
+            shot = FApp.GrabClient();
             return !shot.isNull()
-                && e2e::countPixels(shot, e2e::kPicture, e2e::kBlack) == pictureArea;
+                && e2e::CountPixels(shot, e2e::kPicture, e2e::kBlack) == pictureArea;
         },
         milliseconds(5000), milliseconds(200));
     ASSERT_FALSE(shot.isNull());
-    EXPECT_TRUE(e2e::savePng(shot, e2e::artifactPath(QStringLiteral("window_at_startup.png"))));
+    EXPECT_TRUE(e2e::SavePng(shot, e2e::ArtifactPath(QStringLiteral("window_at_startup.png"))));
     ASSERT_EQ(shot.size(), QSize(e2e::kClientWidth, e2e::kClientHeight));
-    EXPECT_EQ(e2e::countPixels(shot, e2e::kPicture, e2e::kBlack), pictureArea)
+    EXPECT_EQ(e2e::CountPixels(shot, e2e::kPicture, e2e::kBlack), pictureArea)
         << "black picture pixels";
 
     const QRgb background = shot.pixel(0, 0) & 0xffffff;
@@ -122,7 +111,7 @@ TEST_F(E2eWindow, ShowsABlackPictureAndTwoButtonsOnAPlainBackground)
             painter.fillRect(r, QColor(background));
     }
     const QRect all = rest.rect();
-    const int stray = countOtherThan(rest, all, background);
+    const int stray = CountOtherThan(rest, all, background);
     EXPECT_EQ(stray, 0)
         << "pixels of another colour than the background outside the picture and buttons";
 
@@ -132,12 +121,12 @@ TEST_F(E2eWindow, ShowsABlackPictureAndTwoButtonsOnAPlainBackground)
         SCOPED_TRACE(
             testing::Message() << "button at (" << button.x() << ", " << button.y() << ")");
         EXPECT_GT(
-            countOtherThan(shot, button, background), button.width() * 2 + button.height() * 2);
+            CountOtherThan(shot, button, background), button.width() * 2 + button.height() * 2);
         for (const QRect& edge : {QRect(button.left() + 3, button.top(), button.width() - 6, 1),
                  QRect(button.left() + 3, button.bottom(), button.width() - 6, 1),
                  QRect(button.left(), button.top() + 3, 1, button.height() - 6),
                  QRect(button.right(), button.top() + 3, 1, button.height() - 6)})
-            EXPECT_GT(countOtherThan(shot, edge, background), 0)
+            EXPECT_GT(CountOtherThan(shot, edge, background), 0)
                 << "edge at (" << edge.x() << ", " << edge.y() << ") " << edge.width() << " x "
                 << edge.height();
     }
