@@ -150,7 +150,7 @@ std::array<QRgb, 256> Opaque(std::array<QRgb, 256> palette)
 
 class Headless : public testing::Test {
 protected:
-    QString File(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+    QString File(const char* name) const { return FFolder.filePath(QString::fromLatin1(name)); }
     void Write(const char* name, const QByteArray& bytes) const
     {
         QFile file(File(name));
@@ -159,11 +159,11 @@ protected:
     }
     QStringList Contents() const
     {
-        return QDir(folder.path())
+        return QDir(FFolder.path())
             .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
     }
 
-    QTemporaryDir folder;
+    QTemporaryDir FFolder;
 };
 
 TEST_F(Headless, RenderSavesTheLoopsFrameAsShownWithoutADisplay)
@@ -240,7 +240,7 @@ TEST_F(Headless, EyeOpeningPrintsTheSixEyesOfTheFirstWaveform)
 
 TEST_F(Headless, BadValuesAndUnwritableFilesFailWithOneLineAndNoFile)
 {
-    ASSERT_TRUE(QDir(folder.path()).mkdir("taken"));
+    ASSERT_TRUE(QDir(FFolder.path()).mkdir("taken"));
     struct Case {
         QStringList arguments;
         int status;

@@ -95,30 +95,30 @@ class PictureMenu : public testing::Test {
 protected:
     void SetUp() override
     {
-        form = std::make_unique<TForm1>(nullptr);
-        form->AfterConstruction();
-        form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()));
-        menu = PictureMenuOf(*form);
-        ASSERT_NE(menu, nullptr);
+        FForm = std::make_unique<TForm1>(nullptr);
+        FForm->AfterConstruction();
+        FForm->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm->Widget()));
+        FMenu = PictureMenuOf(*FForm);
+        ASSERT_NE(FMenu, nullptr);
         StopFlag = 0;
     }
     void TearDown() override
     {
         Application.ProcessMessages();
-        form.reset();
+        FForm.reset();
         SetFrameRate(0);
         gNoiseSnrDb.reset();
     }
 
-    QMenu* Shown() { return menu->Items()->Submenu(); }
-    TMenuItem* Item(int index) { return menu->Items()->Items(index); }
+    QMenu* Shown() { return FMenu->Items()->Submenu(); }
+    TMenuItem* Item(int index) { return FMenu->Items()->Items(index); }
 
-    // A right click on the picture, then the keys, each to the menu that is
+    // A right click on the picture, then the keys, each to the FMenu that is
     // open when it is typed.
     void Choose(const std::vector<Qt::Key>& keys)
     {
-        QTest::mouseClick(form->Widget()->windowHandle(), Qt::RightButton, {}, QPoint(300, 200));
+        QTest::mouseClick(FForm->Widget()->windowHandle(), Qt::RightButton, {}, QPoint(300, 200));
         ASSERT_TRUE(QTest::qWaitFor([&] { return Shown()->isVisible(); }, 2000));
         for (const Qt::Key key : keys) {
             QWidget* open = QApplication::activePopupWidget();
@@ -132,24 +132,24 @@ protected:
     long Animate(int milliseconds)
     {
         const uint32_t before = RandomState;
-        QTimer::singleShot(
-            milliseconds, [&] { static_cast<QAbstractButton*>(form->Button2->Widget())->click(); });
-        static_cast<QAbstractButton*>(form->Button1->Widget())->click();
+        QTimer::singleShot(milliseconds,
+            [&] { static_cast<QAbstractButton*>(FForm->Button2->Widget())->click(); });
+        static_cast<QAbstractButton*>(FForm->Button1->Widget())->click();
         return (DrawsBetween(before, RandomState) - kSynthesisDraws) / kFrameDraws;
     }
 
-    uint8_t* Layer() { return form->xmg->FRowTables[0][0]; }
+    uint8_t* Layer() { return FForm->xmg->FRowTables[0][0]; }
     std::vector<uint8_t> LayerBytes() { return {Layer(), Layer() + 504 * 400}; }
 
-    std::unique_ptr<TForm1> form;
-    TPictureMenu* menu = nullptr;
-    QTemporaryDir folder;
+    std::unique_ptr<TForm1> FForm;
+    TPictureMenu* FMenu = nullptr;
+    QTemporaryDir FFolder;
 };
 
 TEST_F(PictureMenu, OffersTheToolsWithTheDefaultsChecked)
 {
     Choose({Qt::Key_Escape});
-    EXPECT_EQ(Captions(menu->Items()),
+    EXPECT_EQ(Captions(FMenu->Items()),
         (std::vector<std::string>{"&Frame rate", "&Noise", "&Eye opening", "-", "&Load palette...",
             "&Save picture...", "-", "&Clear"}));
     EXPECT_EQ(Captions(Item(0)),
@@ -187,7 +187,7 @@ TEST_F(PictureMenu, ClearBlanksTheLayerAndThePicture)
     Choose({Qt::Key_C});
     const std::vector<uint8_t> layer = LayerBytes();
     EXPECT_EQ(std::count(layer.begin(), layer.end(), 0), 504 * 400);
-    const QImage picture = form->xmg->Picture();
+    const QImage picture = FForm->xmg->Picture();
     int black = 0;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
@@ -202,18 +202,18 @@ TEST_F(PictureMenu, SavePictureWritesThePictureAsShown)
 {
     ASSERT_GT(Animate(30), 0);
     const std::vector<uint8_t> unsaved = LayerBytes();
-    const QString path = folder.filePath("eye.png");
+    const QString path = FFolder.filePath("eye.png");
     AnswerNextDialog(path);
     Choose({Qt::Key_S});
     const QImage saved(path, "png");
     ASSERT_EQ(saved.format(), QImage::Format_Indexed8);
     ASSERT_EQ(saved.size(), QSize(500, 400));
-    const uint32_t* palette = PaletteColours(form->xmg->FBitmaps[0]->Palette());
-    const QImage shown = form->xmg->Picture();
+    const uint32_t* palette = PaletteColours(FForm->xmg->FBitmaps[0]->Palette());
+    const QImage shown = FForm->xmg->Picture();
     int differ = 0;
     for (int y = 0; y < 400; ++y)
         for (int x = 0; x < 500; ++x) {
-            differ += saved.pixelIndex(x, y) != form->xmg->FRowTables[0][399 - y][x];
+            differ += saved.pixelIndex(x, y) != FForm->xmg->FRowTables[0][399 - y][x];
             differ += shown.pixel(x, y) != palette[saved.pixelIndex(x, y)];
         }
     EXPECT_EQ(differ, 0);
@@ -226,33 +226,33 @@ TEST_F(PictureMenu, SavePictureWritesThePictureAsShown)
     // The next frame, drawn on the layer as saved and as it was before.
     const std::vector<uint8_t> afterSave = LayerBytes();
     const uint32_t state = RandomState;
-    DrawEyeFrame(form->xmg->FRowTables[0]);
+    DrawEyeFrame(FForm->xmg->FRowTables[0]);
     const std::vector<uint8_t> next = LayerBytes();
     std::copy(unsaved.begin(), unsaved.end(), Layer());
     RandomState = state;
-    DrawEyeFrame(form->xmg->FRowTables[0]);
+    DrawEyeFrame(FForm->xmg->FRowTables[0]);
     EXPECT_TRUE(LayerBytes() == next);
     EXPECT_FALSE(afterSave == unsaved) << "the outline and markers were put back";
 }
 
 TEST_F(PictureMenu, LoadPaletteRecoloursBothLayersAndThePictureAtOnce)
 {
-    const QString path = folder.filePath("six.pal");
+    const QString path = FFolder.filePath("six.pal");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("\x11\x22\x33\x44\x55\x66", 6);
     file.close();
     AnswerNextDialog(path);
     Choose({Qt::Key_L});
-    const PALETTEENTRY* entries = form->xmg->FPalEntries;
+    const PALETTEENTRY* entries = FForm->xmg->FPalEntries;
     EXPECT_EQ(
         entries[0].peRed * 0x10000 + entries[0].peGreen * 0x100 + entries[0].peBlue, 0x112233);
     EXPECT_EQ(
         entries[1].peRed * 0x10000 + entries[1].peGreen * 0x100 + entries[1].peBlue, 0x556600);
     for (int layer = 0; layer < 2; ++layer)
-        EXPECT_EQ(PaletteColours(form->xmg->FBitmaps[layer]->Palette())[0], 0xFF112233u)
+        EXPECT_EQ(PaletteColours(FForm->xmg->FBitmaps[layer]->Palette())[0], 0xFF112233u)
             << "layer " << layer;
-    EXPECT_EQ(form->xmg->Picture().pixel(250, 200), 0xFF112233u) << "the background, shown";
+    EXPECT_EQ(FForm->xmg->Picture().pixel(250, 200), 0xFF112233u) << "the background, shown";
 }
 
 // A capped loop draws what the loop draws without a cap (the same frames
@@ -278,8 +278,8 @@ TEST_F(PictureMenu, TheFrameRateCapPacesTheSameFramesAndStopStillActsAtOnce)
     RandomState = before;
     SynthesizeWaveform();
     for (long f = 0; f < frames; ++f) {
-        DrawEyeFrame(form->xmg->FRowTables[0]);
-        FadeBuffer(form->xmg->FRowTables[0], kPictureHeight, kPictureWidth);
+        DrawEyeFrame(FForm->xmg->FRowTables[0]);
+        FadeBuffer(FForm->xmg->FRowTables[0], kPictureHeight, kPictureWidth);
     }
     EXPECT_TRUE(LayerBytes() == capped);
 
@@ -297,7 +297,7 @@ TEST_F(PictureMenu, TheFrameRateCapPacesTheSameFramesAndStopStillActsAtOnce)
 TEST_F(PictureMenu, TheCappedLoopAllocatesNothing)
 {
     SetFrameRate(240);
-    form->Widget()->hide();
+    FForm->Widget()->hide();
     Application.ProcessMessages();
     uint32_t atStart = 0, atEnd = 0;
     QTimer start, stop;
@@ -310,11 +310,11 @@ TEST_F(PictureMenu, TheCappedLoopAllocatesNothing)
     QObject::connect(&stop, &QTimer::timeout, [&] {
         allocation_counter::Stop();
         atEnd = RandomState;
-        form->Button2Click(form->Button2);
+        FForm->Button2Click(FForm->Button2);
     });
     start.start(50);
     stop.start(250);
-    form->Button1Click(form->Button1);
+    FForm->Button1Click(FForm->Button1);
     allocation_counter::Stop();
     EXPECT_GE(DrawsBetween(atStart, atEnd) / kFrameDraws, 10) << "frames counted";
     EXPECT_EQ(allocation_counter::Allocations(), 0);
@@ -337,7 +337,7 @@ TEST_F(PictureMenu, NoiseGoesOnTheNextWaveformAndDrawsNothingOfTheProgramsSequen
 TEST_F(PictureMenu, EyeOpeningListsTheEyesOfEachNewWaveform)
 {
     Choose({Qt::Key_E});
-    TEyeOpeningForm* window = menu->EyeOpeningWindow();
+    TEyeOpeningForm* window = FMenu->EyeOpeningWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->Visible());
     EXPECT_EQ(window->Label1->Caption(), "No waveform yet: press Run.");

@@ -39,13 +39,13 @@ protected:
     // recorded before it runs.
     static void SetUpTestSuite()
     {
-        pulseBefore = PulseResponse[kPulseOrigin];
-        dialogOptionBefore = DialogsStartInCurrentDirectory();
+        FPulseBefore = PulseResponse[kPulseOrigin];
+        FDialogOptionBefore = DialogsStartInCurrentDirectory();
         Application.CreateForm(Form1);
     }
 
-    static inline float pulseBefore = 0;
-    static inline bool dialogOptionBefore = false;
+    static inline float FPulseBefore = 0;
+    static inline bool FDialogOptionBefore = false;
 };
 }  // namespace
 
@@ -168,10 +168,10 @@ TEST_F(MainFormStartUp, PictureIsABlack500By400ImageAtClient50_20)
 
 TEST_F(MainFormStartUp, PulseResponsePaletteFileAndDialogOptionAreSet)
 {
-    EXPECT_EQ(pulseBefore, 0.0f);
+    EXPECT_EQ(FPulseBefore, 0.0f);
     EXPECT_EQ(PulseResponse[kPulseOrigin], 1.0f);
     EXPECT_EQ(Form1->xmg->FPaletteFile, "oscfade1.pal");
-    EXPECT_FALSE(dialogOptionBefore);
+    EXPECT_FALSE(FDialogOptionBefore);
     EXPECT_TRUE(DialogsStartInCurrentDirectory());
 }
 

@@ -82,50 +82,50 @@ class RunStop : public testing::Test {
 protected:
     void SetUp() override
     {
-        form = std::make_unique<TForm1>(nullptr);
-        form->AfterConstruction();
-        form->Show();
+        FForm = std::make_unique<TForm1>(nullptr);
+        FForm->AfterConstruction();
+        FForm->Show();
         Application.ProcessMessages();
         StopFlag = 0;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [] {
+        FWatchdog.setSingleShot(true);
+        QObject::connect(&FWatchdog, &QTimer::timeout, [] {
             std::fprintf(stderr, "the animation did not end\n");
             std::_Exit(1);
         });
-        watchdog.start(30'000);
+        FWatchdog.start(30'000);
     }
     void TearDown() override
     {
-        watchdog.stop();
+        FWatchdog.stop();
         Application.ProcessMessages();  // nothing posted may outlive the test
-        form.reset();
+        FForm.reset();
     }
 
-    std::unique_ptr<TForm1> form;
-    QTimer watchdog;
+    std::unique_ptr<TForm1> FForm;
+    QTimer FWatchdog;
 };
 
 TEST_F(RunStop, StopWhileIdleOnlyMovesTheFocusAndRunThenAnimates)
 {
-    form->Button2->SetFocus();
+    FForm->Button2->SetFocus();
     const uint32_t before = RandomState;
-    const uint8_t corner = form->xmg->FRowTables[0][0][0];
-    ClickNow(form->Button2);
+    const uint8_t corner = FForm->xmg->FRowTables[0][0][0];
+    ClickNow(FForm->Button2);
     EXPECT_EQ(StopFlag, 1);
-    EXPECT_TRUE(form->Button1->Focused());
+    EXPECT_TRUE(FForm->Button1->Focused());
     EXPECT_EQ(RandomState, before) << "no synthesis, no frame";
-    EXPECT_EQ(form->xmg->FRowTables[0][0][0], corner);
-    EXPECT_TRUE(form->Surface().isNull()) << "no axis";
+    EXPECT_EQ(FForm->xmg->FRowTables[0][0][0], corner);
+    EXPECT_TRUE(FForm->Surface().isNull()) << "no axis";
 
     bool stopFocusedWhileAnimating = false;
-    Later([&] { stopFocusedWhileAnimating = form->Button2->Focused(); });
-    QTimer::singleShot(30, [&] { ClickNow(form->Button2); });
-    ClickNow(form->Button1);
+    Later([&] { stopFocusedWhileAnimating = FForm->Button2->Focused(); });
+    QTimer::singleShot(30, [&] { ClickNow(FForm->Button2); });
+    ClickNow(FForm->Button1);
     const long draws = DrawsSince(before);
     EXPECT_GT(draws, kSynthesisDraws + kFrameDraws) << "more than one frame";
     EXPECT_EQ((draws - kSynthesisDraws) % kFrameDraws, 0);
     EXPECT_TRUE(stopFocusedWhileAnimating);
-    EXPECT_TRUE(form->Button1->Focused());
+    EXPECT_TRUE(FForm->Button1->Focused());
 }
 
 // A Stop clicked during the animation ends the loop when the dispatch that
@@ -137,16 +137,16 @@ TEST_F(RunStop, StopDuringTheAnimationEndsTheLoopAtTheFrameBoundary)
     uint32_t atStop = 0;
     QTimer::singleShot(30, [&] {
         atStop = RandomState;
-        ClickNow(form->Button2);
+        ClickNow(FForm->Button2);
     });
-    ClickNow(form->Button1);
+    ClickNow(FForm->Button1);
 
     EXPECT_EQ(RandomState, atStop) << "no frame after the Stop";
     const long frameDraws = DrawsSince(before) - kSynthesisDraws;
     EXPECT_GE(frameDraws, 2 * kFrameDraws);
     EXPECT_EQ(frameDraws % kFrameDraws, 0) << "whole frames only";
-    EXPECT_EQ(form->xmg->Picture().pixel(0, 399), qRgb(0, 255, 0)) << "outline shown at 10";
-    EXPECT_EQ(form->xmg->FRowTables[0][0][0], 9) << "and faded after the display";
+    EXPECT_EQ(FForm->xmg->Picture().pixel(0, 399), qRgb(0, 255, 0)) << "outline shown at 10";
+    EXPECT_EQ(FForm->xmg->FRowTables[0][0][0], 9) << "and faded after the display";
 }
 
 // Thousands of Run clicks pending at once: each is dispatched from the one
@@ -164,12 +164,12 @@ TEST_F(RunStop, RunClicksDuringTheAnimationKeepTheStackFlatAndTheNestedDrawOrder
     };
     Later([&] { atFirstPass = RandomState; });
     for (int i = 0; i < kClicks; ++i) {
-        PostClick(form->Button1);
+        PostClick(FForm->Button1);
         if (i % 100 == 99)
             Later(probe);
     }
-    PostClick(form->Button2);
-    ClickNow(form->Button1);
+    PostClick(FForm->Button2);
+    ClickNow(FForm->Button1);
 
     EXPECT_EQ(DrawsSince(atFirstPass), long{kClicks} * kRunDuringAnimationDraws);
     ASSERT_EQ(depths.size(), size_t{kClicks / 100});
@@ -185,9 +185,9 @@ TEST_F(RunStop, StopAndRunInOneDispatchDecideByTheirOrder)
 {
     uint32_t atPass = 0;
     Later([&] { atPass = RandomState; });
-    PostClick(form->Button1);
-    PostClick(form->Button2);
-    ClickNow(form->Button1);
+    PostClick(FForm->Button1);
+    PostClick(FForm->Button2);
+    ClickNow(FForm->Button1);
     EXPECT_EQ(DrawsSince(atPass), kRunDuringAnimationDraws) << "Run, Stop";
 
     uint32_t atStop = 0;
@@ -195,12 +195,12 @@ TEST_F(RunStop, StopAndRunInOneDispatchDecideByTheirOrder)
         atPass = RandomState;
         QTimer::singleShot(30, [&] {
             atStop = RandomState;
-            ClickNow(form->Button2);
+            ClickNow(FForm->Button2);
         });
     });
-    PostClick(form->Button2);
-    PostClick(form->Button1);
-    ClickNow(form->Button1);
+    PostClick(FForm->Button2);
+    PostClick(FForm->Button1);
+    ClickNow(FForm->Button1);
     EXPECT_EQ(RandomState, atStop);
     const long laterFrames = (DrawsSince(atPass) - kRunDuringAnimationDraws) / kFrameDraws;
     EXPECT_GE(laterFrames, 1) << "Stop, Run: the loop went on";
@@ -213,13 +213,13 @@ TEST_F(RunStop, ClosingTheWindowDuringTheAnimationEndsTheLoop)
     close.setSingleShot(true);
     QObject::connect(&close, &QTimer::timeout, [&] {
         atClose = RandomState;
-        form->Close();
+        FForm->Close();
     });
     close.start(30);
-    ClickNow(form->Button1);
+    ClickNow(FForm->Button1);
     EXPECT_EQ(RandomState, atClose);
     EXPECT_EQ(StopFlag, 1);
-    EXPECT_FALSE(form->Visible());
+    EXPECT_FALSE(FForm->Visible());
 }
 
 // The whole program: the main window animates until it is closed, the event
@@ -245,7 +245,7 @@ TEST(RunStopProgram, ClosingTheMainWindowDuringTheAnimationEndsTheProgram)
 // the next Run starts a loop of its own, which dispatches events again.
 TEST_F(RunStop, ExceptionInTheLoopLeavesTheHandlerAndTheNextRunStartsAfresh)
 {
-    TCanvas* picture = form->xmg->Canvas();
+    TCanvas* picture = FForm->xmg->Canvas();
     TNotifyEvent repaint = picture->OnChange;
     int frames = 0;
     picture->OnChange = [&](TObject* sender) {
@@ -253,13 +253,13 @@ TEST_F(RunStop, ExceptionInTheLoopLeavesTheHandlerAndTheNextRunStartsAfresh)
             throw Exception("Out of system resources");
         repaint(sender);
     };
-    EXPECT_THROW(form->Button1Click(form->Button1), Exception);
+    EXPECT_THROW(FForm->Button1Click(FForm->Button1), Exception);
     EXPECT_EQ(StopFlag, 0);
     picture->OnChange = repaint;
 
     const uint32_t before = RandomState;
-    PostClick(form->Button2);
-    form->Button1Click(form->Button1);
+    PostClick(FForm->Button2);
+    FForm->Button1Click(FForm->Button1);
     EXPECT_EQ(StopFlag, 1) << "the Stop was dispatched by a loop";
     EXPECT_EQ(DrawsSince(before), kRunDuringAnimationDraws);
 }
@@ -269,7 +269,7 @@ TEST_F(RunStop, ExceptionInTheLoopLeavesTheHandlerAndTheNextRunStartsAfresh)
 // the loop's own work is the same either way.
 TEST_F(RunStop, TheFrameLoopAllocatesNothing)
 {
-    form->Widget()->hide();
+    FForm->Widget()->hide();
     Application.ProcessMessages();
     uint32_t atStart = 0, atEnd = 0;
     Later([&] {
@@ -281,10 +281,10 @@ TEST_F(RunStop, TheFrameLoopAllocatesNothing)
     QObject::connect(&stop, &QTimer::timeout, [&] {
         allocation_counter::Stop();
         atEnd = RandomState;
-        form->Button2Click(form->Button2);
+        FForm->Button2Click(FForm->Button2);
     });
     stop.start(50);
-    form->Button1Click(form->Button1);
+    FForm->Button1Click(FForm->Button1);
     allocation_counter::Stop();
 
     EXPECT_GE(DrawsBetween(atStart, atEnd) / kFrameDraws, 10) << "frames counted";
@@ -295,9 +295,9 @@ TEST_F(RunStop, TheFrameLoopAllocatesNothing)
 // picture; a Run during the animation draws them again.
 TEST_F(RunStop, RunDrawsTheAxisAndLabelsLeftOfThePicture)
 {
-    PostClick(form->Button2);
-    ClickNow(form->Button1);
-    const QImage& surface = form->Surface();
+    PostClick(FForm->Button2);
+    ClickNow(FForm->Button1);
+    const QImage& surface = FForm->Surface();
     ASSERT_EQ(surface.size(), QSize(614, 469));
 
     int axisGaps = 0;
@@ -321,7 +321,7 @@ TEST_F(RunStop, RunDrawsTheAxisAndLabelsLeftOfThePicture)
                 ink += Dark(surface.pixel(x, y));
         EXPECT_GT(ink, 10) << "label " << i;
     }
-    EXPECT_EQ(form->Canvas()->Brush.Style, bsClear);
+    EXPECT_EQ(FForm->Canvas()->Brush.Style, bsClear);
 
     // Paint the strip over with a light colour while animating, then Run.
     TBitmap light;
@@ -333,13 +333,13 @@ TEST_F(RunStop, RunDrawsTheAxisAndLabelsLeftOfThePicture)
     light.SetPalette(CreatePalette(&record));
     bool wiped = false, redrawn = false;
     Later([&] {
-        form->Canvas()->Draw(0, 0, &light);
+        FForm->Canvas()->Draw(0, 0, &light);
         wiped = !Dark(surface.pixel(40, 200));
     });
-    PostClick(form->Button1);
+    PostClick(FForm->Button1);
     Later([&] { redrawn = Dark(surface.pixel(40, 200)) && Dark(surface.pixel(32, 200)); });
-    PostClick(form->Button2);
-    ClickNow(form->Button1);
+    PostClick(FForm->Button2);
+    ClickNow(FForm->Button1);
     EXPECT_TRUE(wiped);
     EXPECT_TRUE(redrawn);
 }

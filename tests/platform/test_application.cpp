@@ -22,16 +22,16 @@ public:
 
     void FormCreate(TObject*)
     {
-        createdWithReference = Instance == this;
-        created = true;
+        FCreatedWithReference = Instance == this;
+        FCreated = true;
         throw Exception("Create failed");
     }
-    void FormClose(TObject*, TCloseAction&) { ++closes; }
+    void FormClose(TObject*, TCloseAction&) { ++FCloses; }
 
     static TMainForm* Instance;
-    bool created = false;
-    bool createdWithReference = false;
-    int closes = 0;
+    bool FCreated = false;
+    bool FCreatedWithReference = false;
+    int FCloses = 0;
 };
 TMainForm* TMainForm::Instance = nullptr;
 
@@ -87,8 +87,8 @@ TEST(Application, LifeOfTheMainForm)
     TMainForm* form = TMainForm::Instance;
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(Application.MainForm(), form);
-    EXPECT_TRUE(form->created);
-    EXPECT_TRUE(form->createdWithReference);
+    EXPECT_TRUE(form->FCreated);
+    EXPECT_TRUE(form->FCreatedWithReference);
     EXPECT_EQ(watcher.texts, std::vector<std::string>{"Create failed"});
     EXPECT_FALSE(form->Visible()) << "not shown before Run";
 
@@ -102,7 +102,7 @@ TEST(Application, LifeOfTheMainForm)
         QTimer::singleShot(0, [&] { form->Close(); });
         while (!Application.Terminated())
             Application.ProcessMessages();
-        sawClose = form->closes == 1;
+        sawClose = form->FCloses == 1;
     });
     Application.Run();
     EXPECT_EQ(nestedDispatches, 1);

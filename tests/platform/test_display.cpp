@@ -23,11 +23,11 @@ protected:
     void SetUp() override
     {
         gPrinted.clear();
-        previous = qInstallMessageHandler(Capture);
+        FPrevious = qInstallMessageHandler(Capture);
     }
-    void TearDown() override { qInstallMessageHandler(previous); }
+    void TearDown() override { qInstallMessageHandler(FPrevious); }
 
-    QtMessageHandler previous = nullptr;
+    QtMessageHandler FPrevious = nullptr;
 };
 
 TEST_F(DisplayMessages, WhileTheDisplayOpensMessagesWaitAndThenPassOnInOrder)

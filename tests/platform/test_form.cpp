@@ -24,17 +24,17 @@ public:
     TButton* First = nullptr;
     TButton* Second = nullptr;
     TButton* Third = nullptr;
-    int firstClicks = 0;
-    int secondClicks = 0;
-    bool throwOnFirst = false;
+    int FFirstClicks = 0;
+    int FSecondClicks = 0;
+    bool FThrowOnFirst = false;
 
     void FirstClick(TObject*)
     {
-        ++firstClicks;
-        if (throwOnFirst)
+        ++FFirstClicks;
+        if (FThrowOnFirst)
             throw Exception("Something went wrong");
     }
-    void SecondClick(TObject*) { ++secondClicks; }
+    void SecondClick(TObject*) { ++FSecondClicks; }
 };
 
 // Listed Second, First, Third: the list's own order is the tab order
@@ -145,11 +145,11 @@ TEST(Form, AltAndTheAcceleratorLetterClickTheButton)
     auto form = ShownForm();
     QTest::keyClick(form->Widget(), Qt::Key_R, Qt::AltModifier);
     WaitForClicks();
-    EXPECT_EQ(form->firstClicks, 1);
-    EXPECT_EQ(form->secondClicks, 0);
+    EXPECT_EQ(form->FFirstClicks, 1);
+    EXPECT_EQ(form->FSecondClicks, 0);
     QTest::keyClick(form->Widget(), Qt::Key_S, Qt::AltModifier);
     WaitForClicks();
-    EXPECT_EQ(form->secondClicks, 1);
+    EXPECT_EQ(form->FSecondClicks, 1);
 }
 
 TEST(Form, TabAndShiftTabMoveTheFocusInTabOrder)
@@ -187,8 +187,8 @@ TEST(Form, SpaceEnterAndReturnClickTheFocusedButton)
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
         QTest::keyClick(QApplication::focusWidget(), key);
     WaitForClicks();
-    EXPECT_EQ(form->secondClicks, 3);
-    EXPECT_EQ(form->firstClicks, 0);
+    EXPECT_EQ(form->FSecondClicks, 3);
+    EXPECT_EQ(form->FFirstClicks, 0);
 }
 
 TEST(Form, ProcessMessagesDeliversQueuedUserInput)
@@ -209,17 +209,17 @@ TEST(Form, ProcessMessagesDeliversQueuedUserInput)
         window->mapToGlobal(onSecond), Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
     QWindowSystemInterface::handleMouseEvent<Queued>(window, onSecond,
         window->mapToGlobal(onSecond), Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
-    EXPECT_EQ(form->firstClicks + form->secondClicks, 0) << "still queued";
+    EXPECT_EQ(form->FFirstClicks + form->FSecondClicks, 0) << "still queued";
 
     Application.ProcessMessages();
-    EXPECT_EQ(form->firstClicks, 1);
-    EXPECT_EQ(form->secondClicks, 1);
+    EXPECT_EQ(form->FFirstClicks, 1);
+    EXPECT_EQ(form->FSecondClicks, 1);
 }
 
 TEST(Form, ExceptionFromAClickHandlerIsShownAndDispatchingGoesOn)
 {
     auto form = ShownForm();
-    form->throwOnFirst = true;
+    form->FThrowOnFirst = true;
     QString shown;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
@@ -231,10 +231,10 @@ TEST(Form, ExceptionFromAClickHandlerIsShownAndDispatchingGoesOn)
     watcher.start(20);
     QTest::mouseClick(static_cast<QPushButton*>(form->First->Widget()), Qt::LeftButton);
     EXPECT_EQ(shown, "Something went wrong");
-    EXPECT_EQ(form->firstClicks, 1);
+    EXPECT_EQ(form->FFirstClicks, 1);
 
     QTest::mouseClick(static_cast<QPushButton*>(form->Second->Widget()), Qt::LeftButton);
-    EXPECT_EQ(form->secondClicks, 1) << "the application goes on dispatching";
+    EXPECT_EQ(form->FSecondClicks, 1) << "the application goes on dispatching";
 }
 
 TEST(Form, CanvasSurfaceKeepsItsDrawingAcrossHideAndShow)

@@ -24,9 +24,9 @@ class PopupMenuTest : public testing::Test {
 protected:
     TMenuItem* Add(TMenuItem* parent, const char* caption)
     {
-        auto* item = new TMenuItem(&menu);
+        auto* item = new TMenuItem(&FMenu);
         item->SetCaption(caption);
-        item->OnClick = [this, item](TObject*) { chosen.push_back(item); };
+        item->OnClick = [this, item](TObject*) { FChosen.push_back(item); };
         parent->Add(item);
         return item;
     }
@@ -39,17 +39,17 @@ protected:
         return item;
     }
 
-    TPopupMenu menu{nullptr};
-    std::vector<TMenuItem*> chosen;
+    TPopupMenu FMenu{nullptr};
+    std::vector<TMenuItem*> FChosen;
 };
 
 TEST_F(PopupMenuTest, RadioItemsOfAGroupExcludeEachOtherAndOnlyAutoCheckChecksOnChoosing)
 {
-    TMenuItem* a = AddRadio(menu.Items(), "&A", 1);
-    TMenuItem* b = AddRadio(menu.Items(), "&B", 1);
-    TMenuItem* other = AddRadio(menu.Items(), "&Other group", 2);
-    TMenuItem* manual = AddRadio(menu.Items(), "&Manual", 3);
-    TMenuItem* manualChecked = AddRadio(menu.Items(), "Manual &checked", 3);
+    TMenuItem* a = AddRadio(FMenu.Items(), "&A", 1);
+    TMenuItem* b = AddRadio(FMenu.Items(), "&B", 1);
+    TMenuItem* other = AddRadio(FMenu.Items(), "&Other group", 2);
+    TMenuItem* manual = AddRadio(FMenu.Items(), "&Manual", 3);
+    TMenuItem* manualChecked = AddRadio(FMenu.Items(), "Manual &checked", 3);
     manual->SetAutoCheck(false);
     manualChecked->SetAutoCheck(false);
     a->SetChecked(true);
@@ -65,14 +65,14 @@ TEST_F(PopupMenuTest, RadioItemsOfAGroupExcludeEachOtherAndOnlyAutoCheckChecksOn
     EXPECT_TRUE(manualChecked->Checked());
     for (TMenuItem* item : {a, b, other, manual, manualChecked})
         EXPECT_EQ(item->Action()->isChecked(), item->Checked()) << item->Caption();
-    EXPECT_EQ(chosen, (std::vector<TMenuItem*>{b, manual}));
+    EXPECT_EQ(FChosen, (std::vector<TMenuItem*>{b, manual}));
     EXPECT_TRUE(b->Action()->actionGroup() && b->Action()->actionGroup()->isExclusive())
         << "shown as a radio button";
 }
 
 TEST_F(PopupMenuTest, SubItemsFormASubmenuAndLeaveItWhenDestroyed)
 {
-    TMenuItem* sub = Add(menu.Items(), "&More");
+    TMenuItem* sub = Add(FMenu.Items(), "&More");
     TMenuItem* inner = Add(sub, "&Inner");
     TMenuItem* line = Add(sub, "-");
     EXPECT_EQ(sub->Action()->menu(), sub->Submenu());
@@ -89,17 +89,17 @@ class AttachedMenu : public PopupMenuTest {
 protected:
     void SetUp() override
     {
-        form.SetClientSize(300, 200);
-        button->SetParent(&form);
-        button->SetBounds(10, 10, 75, 25);
-        picture->SetParent(&form);
-        picture->SetBounds(100, 50, 150, 100);
-        first = Add(menu.Items(), "&First");
-        second = Add(menu.Items(), "&Second");
-        AttachPopupMenu(*picture, menu);
-        form.Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.Widget()));
-        button->SetFocus();
+        FForm.SetClientSize(300, 200);
+        FButton->SetParent(&FForm);
+        FButton->SetBounds(10, 10, 75, 25);
+        FPicture->SetParent(&FForm);
+        FPicture->SetBounds(100, 50, 150, 100);
+        FFirst = Add(FMenu.Items(), "&First");
+        FSecond = Add(FMenu.Items(), "&Second");
+        AttachPopupMenu(*FPicture, FMenu);
+        FForm.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm.Widget()));
+        FButton->SetFocus();
     }
     void TearDown() override
     {
@@ -107,19 +107,19 @@ protected:
             open->close();
     }
 
-    QWindow* Window() { return form.Widget()->windowHandle(); }
-    QMenu* Shown() { return menu.Items()->Submenu(); }
+    QWindow* Window() { return FForm.Widget()->windowHandle(); }
+    QMenu* Shown() { return FMenu.Items()->Submenu(); }
     bool Open()
     {
         return QTest::qWaitFor([&] { return Shown()->isVisible(); }, 2000);
     }
-    QPoint PictureCorner() { return picture->Widget()->mapToGlobal(QPoint(0, 0)); }
+    QPoint PictureCorner() { return FPicture->Widget()->mapToGlobal(QPoint(0, 0)); }
 
-    TForm form{nullptr};
-    TButton* button = new TButton(&form);
-    TImage* picture = new TImage(&form);
-    TMenuItem* first = nullptr;
-    TMenuItem* second = nullptr;
+    TForm FForm{nullptr};
+    TButton* FButton = new TButton(&FForm);
+    TImage* FPicture = new TImage(&FForm);
+    TMenuItem* FFirst = nullptr;
+    TMenuItem* FSecond = nullptr;
 };
 
 TEST_F(AttachedMenu, RightClickOnThePictureOpensItAtThePointer)
@@ -131,12 +131,12 @@ TEST_F(AttachedMenu, RightClickOnThePictureOpensItAtThePointer)
 
     QTest::mouseClick(Window(), Qt::RightButton, {}, QPoint(130, 70));
     ASSERT_TRUE(Open());
-    EXPECT_EQ(Shown()->pos(), form.Widget()->mapToGlobal(QPoint(130, 70)));
+    EXPECT_EQ(Shown()->pos(), FForm.Widget()->mapToGlobal(QPoint(130, 70)));
     QTest::keyClick(Shown(), Qt::Key_Down);
     QTest::keyClick(Shown(), Qt::Key_Down);
     QTest::keyClick(Shown(), Qt::Key_Return);
     EXPECT_FALSE(Shown()->isVisible());
-    EXPECT_EQ(chosen, std::vector<TMenuItem*>{second});
+    EXPECT_EQ(FChosen, std::vector<TMenuItem*>{FSecond});
 }
 
 TEST_F(AttachedMenu, MenuKeyAndShiftF10OpenItAtThePicture)
@@ -150,7 +150,7 @@ TEST_F(AttachedMenu, MenuKeyAndShiftF10OpenItAtThePicture)
         QTest::keyClick(Shown(), Qt::Key_F);  // the accelerator of "&First"
         EXPECT_FALSE(Shown()->isVisible());
     }
-    EXPECT_EQ(chosen, (std::vector<TMenuItem*>{first, first}));
+    EXPECT_EQ(FChosen, (std::vector<TMenuItem*>{FFirst, FFirst}));
 }
 
 }  // namespace

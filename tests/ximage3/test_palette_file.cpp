@@ -203,23 +203,23 @@ class LoadPaletteTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        previousFolder = QDir::currentPath();
-        QDir::setCurrent(dir.path());
+        ASSERT_TRUE(FDir.isValid());
+        FPreviousFolder = QDir::currentPath();
+        QDir::setCurrent(FDir.path());
         SetDialogsStartInCurrentDirectory(true);
-        SetTable(image, Guard());
+        SetTable(FImage, Guard());
     }
     void TearDown() override
     {
         SetDialogsStartInCurrentDirectory(false);
-        QDir::setCurrent(previousFolder);
+        QDir::setCurrent(FPreviousFolder);
     }
 
-    QString Path(const QString& name) const { return QDir(dir.path()).absoluteFilePath(name); }
+    QString Path(const QString& name) const { return QDir(FDir.path()).absoluteFilePath(name); }
 
-    QTemporaryDir dir;
-    QString previousFolder;
-    TXImage3 image{nullptr};
+    QTemporaryDir FDir;
+    QString FPreviousFolder;
+    TXImage3 FImage{nullptr};
 };
 
 // ---------------------------------------------------------------------------
@@ -229,7 +229,7 @@ TEST_F(LoadPaletteTest, FirstDialogOffersColor1HereListsPalFilesAndCancelChanges
     WriteFile(Path("Y.PAL"), Ramp(kTableBytes, 1));
     WriteFile(Path("z.txt"), Ramp(kTableBytes, 1));
     QStringList listed;
-    const DialogView view = LoadWith(image, [&](QFileDialog* open) {
+    const DialogView view = LoadWith(FImage, [&](QFileDialog* open) {
         listed = ListedFiles(open, "Y.PAL");
         Type(open, "x.pal");
         QTest::keyClick(open, Qt::Key_Escape);
@@ -237,15 +237,15 @@ TEST_F(LoadPaletteTest, FirstDialogOffersColor1HereListsPalFilesAndCancelChanges
     EXPECT_EQ(view.title, "Open Palette File");
     EXPECT_EQ(view.filter, "Palette files (*.pal)");
     EXPECT_EQ(view.suggestion, "color1.pal");
-    EXPECT_EQ(view.folder, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(view.folder, QDir(FDir.path()).absolutePath());
     EXPECT_EQ(view.componentsOwned, 1) << "the component owns its dialog";
-    EXPECT_EQ(image.ComponentCount(), 0) << "and destroys it";
+    EXPECT_EQ(FImage.ComponentCount(), 0) << "and destroys it";
     EXPECT_TRUE(listed.contains("x.pal")) << listed.join(",").toStdString();
     EXPECT_TRUE(listed.contains("Y.PAL")) << listed.join(",").toStdString();
     EXPECT_FALSE(listed.contains("z.txt"));
 
-    EXPECT_EQ(image.FPaletteFile, "");
-    EXPECT_EQ(TableOf(image), Guard());
+    EXPECT_EQ(FImage.FPaletteFile, "");
+    EXPECT_EQ(TableOf(FImage), Guard());
 }
 
 // ---------------------------------------------------------------------------
@@ -283,7 +283,7 @@ TEST_P(LoadPaletteFileTest, RemembersTheFullNameAndCopiesWhatCanBeRead)
     case Kind::Missing:
         break;
     case Kind::Directory:
-        ASSERT_TRUE(QDir(dir.path()).mkdir(c.name));
+        ASSERT_TRUE(QDir(FDir.path()).mkdir(c.name));
         break;
     case Kind::Pipe:
         ASSERT_EQ(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
@@ -305,18 +305,18 @@ TEST_P(LoadPaletteFileTest, RemembersTheFullNameAndCopiesWhatCanBeRead)
         // Confirming a folder's name makes the dialog open that folder
         // instead of returning it, so the typed name is taken as the
         // dialog's result directly.
-        LoadWith(image, [&](QFileDialog* open) {
+        LoadWith(FImage, [&](QFileDialog* open) {
             Type(open, c.name);
             static_cast<QDialog*>(open)->done(QDialog::Accepted);
         });
     } else {
-        LoadWith(image, TypeAndConfirm(c.name));
+        LoadWith(FImage, TypeAndConfirm(c.name));
     }
     EXPECT_FALSE(watchdog.Fired()) << "LoadPalette waited for a writer";
-    EXPECT_EQ(image.ComponentCount(), 0) << "the dialog is destroyed";
+    EXPECT_EQ(FImage.ComponentCount(), 0) << "the dialog is destroyed";
 
-    EXPECT_EQ(image.FPaletteFile, path.toStdString());
-    EXPECT_EQ(TableOf(image), expected);
+    EXPECT_EQ(FImage.FPaletteFile, path.toStdString());
+    EXPECT_EQ(TableOf(FImage), expected);
 }
 
 // 0..255 repeated holds 0x0D 0x0A, 0x1A and 0xFF, bytes that a text-mode read
@@ -415,7 +415,7 @@ protected:
     void LoadContents(int i)
     {
         Write(Contents(i));
-        LoadWith(image, TypeAndConfirm("p.pal"));
+        LoadWith(FImage, TypeAndConfirm("p.pal"));
     }
     static Bytes Contents(int i) { return Ramp(kTableBytes, i % 2 ? 3 : 1); }
 
@@ -430,7 +430,7 @@ TEST_F(LoadPaletteDescriptorTest, ManyLoadsLeaveTheOpenDescriptorsAsTheyWere)
     for (int i = 0; i < 30; ++i)
         LoadContents(i);
     EXPECT_EQ(OpenFiles(), before);
-    EXPECT_EQ(TableOf(image), Contents(29));
+    EXPECT_EQ(TableOf(FImage), Contents(29));
 }
 
 // The limit leaves a few descriptor numbers free. It holds from the moment the
@@ -455,48 +455,48 @@ TEST_F(LoadPaletteDescriptorTest, LoadsStillCopyTheBytesUnderALowDescriptorLimit
     for (int i = 0; i < 3 * kFree; ++i) {
         Write(Contents(i));
         std::optional<DescriptorLimit> low;
-        LoadWith(image, [&](QFileDialog* open) {
+        LoadWith(FImage, [&](QFileDialog* open) {
             low.emplace(limit);
             TypeAndConfirm("p.pal")(open);
         });
         ASSERT_TRUE(low && low->Ok());
         low.reset();
-        ASSERT_EQ(TableOf(image), Contents(i)) << "load " << i;
+        ASSERT_EQ(TableOf(FImage), Contents(i)) << "load " << i;
     }
 }
 
 // ---------------------------------------------------------------------------
 TEST_F(LoadPaletteTest, LaterCallSuggestsTheFullNameChosenBeforeEvenIfMissing)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    ASSERT_TRUE(QDir(FDir.path()).mkdir("sub"));
     const QString chosen = Path("sub/gone.pal");
-    LoadWith(image, TypeAndConfirm(chosen));
-    ASSERT_EQ(image.FPaletteFile, chosen.toStdString());
+    LoadWith(FImage, TypeAndConfirm(chosen));
+    ASSERT_EQ(FImage.FPaletteFile, chosen.toStdString());
 
     QString offered;
-    const DialogView view = LoadWith(image, [&](QFileDialog* open) {
+    const DialogView view = LoadWith(FImage, [&](QFileDialog* open) {
         offered = open->selectedFiles().value(0);
         open->reject();
     });
     EXPECT_EQ(view.folder, Path("sub"));
     EXPECT_EQ(view.suggestion, "gone.pal");
     EXPECT_EQ(offered, chosen);
-    EXPECT_EQ(image.FPaletteFile, chosen.toStdString()) << "cancel keeps the name";
-    EXPECT_EQ(TableOf(image), Guard());
+    EXPECT_EQ(FImage.FPaletteFile, chosen.toStdString()) << "cancel keeps the name";
+    EXPECT_EQ(TableOf(FImage), Guard());
 }
 
 // ---------------------------------------------------------------------------
 TEST_F(LoadPaletteTest, LayersKeepTheirColoursUntilAssignPalette)
 {
-    image.SetWidth(8);
-    image.SetHeight(2);
-    image.AssignPalette(0);
-    image.ResizeBmp(0, 8, 2);
-    image.FRowTables[0][0][3] = 5;
+    FImage.SetWidth(8);
+    FImage.SetHeight(2);
+    FImage.AssignPalette(0);
+    FImage.ResizeBmp(0, 8, 2);
+    FImage.FRowTables[0][0][3] = 5;
     // The bottom row of the layer drawn at (0, 0) is picture row 1.
     auto shown = [&] {
-        image.Canvas()->Draw(0, 0, image.FBitmaps[0]);
-        return image.Picture().pixel(3, 1);
+        FImage.Canvas()->Draw(0, 0, FImage.FBitmaps[0]);
+        return FImage.Picture().pixel(3, 1);
     };
     const QRgb before = shown();
     ASSERT_EQ(before, qRgb(Guard()[20], Guard()[21], Guard()[22]));
@@ -504,11 +504,11 @@ TEST_F(LoadPaletteTest, LayersKeepTheirColoursUntilAssignPalette)
     Bytes file(kTableBytes, 0);
     file[20] = 10, file[21] = 20, file[22] = 30;
     WriteFile(Path("new.pal"), file);
-    LoadWith(image, TypeAndConfirm("new.pal"));
-    ASSERT_EQ(TableOf(image), file);
+    LoadWith(FImage, TypeAndConfirm("new.pal"));
+    ASSERT_EQ(TableOf(FImage), file);
     EXPECT_EQ(shown(), before);
 
-    image.AssignPalette(0);
+    FImage.AssignPalette(0);
     EXPECT_EQ(shown(), qRgb(10, 20, 30));
 }
 }  // namespace
