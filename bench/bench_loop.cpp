@@ -74,7 +74,7 @@ void Later(std::function<void()> call)
 class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int64_t Paints = 0;
+    int64_t FPaints = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -83,7 +83,7 @@ protected:
             Painted();
         return false;
     }
-    virtual void Painted() { ++Paints; }
+    virtual void Painted() { ++FPaints; }
 };
 
 // Counts the paints of the picture and, from the generator's draws between
@@ -92,19 +92,19 @@ protected:
 class FramePaintCounter final : public PaintCounter {
 public:
     using PaintCounter::PaintCounter;
-    int64_t Unshown = 0;
+    int64_t FUnshown = 0;
 
 private:
     void Painted() override
     {
-        ++Paints;
+        ++FPaints;
         int64_t draws = 0;
         for (; FSeen != RandomState; FSeen = FSeen * 22695477u + 1u)
             ++draws;
         if (draws >= kDrawsPerWaveform)
             draws -= kDrawsPerWaveform;
         if (draws > kDrawsPerFrame)
-            Unshown += draws / kDrawsPerFrame - 1;
+            FUnshown += draws / kDrawsPerFrame - 1;
     }
 
     uint32_t FSeen = RandomState;
@@ -176,14 +176,14 @@ void BM_LoopAgainstBareToolkit(benchmark::State& state)
             QTimer stop;
             stop.setSingleShot(true);
             QObject::connect(&stop, &QTimer::timeout, [&] { form.Button2Click(form.Button2); });
-            const int64_t paintsBefore = picturePaints.Paints;
+            const int64_t paintsBefore = picturePaints.FPaints;
             stop.start(kMillisecondsEach);
             const auto loopStart = Clock::now();
             form.Button1Click(form.Button1);
             loopSeconds += Seconds(Clock::now() - loopStart);
-            loopPaints += picturePaints.Paints - paintsBefore;
+            loopPaints += picturePaints.FPaints - paintsBefore;
 
-            const int64_t bareBefore = barePaints.Paints;
+            const int64_t bareBefore = barePaints.FPaints;
             const auto bareStart = Clock::now();
             const auto bareEnd = bareStart + std::chrono::milliseconds(kMillisecondsEach);
             while (Clock::now() < bareEnd) {
@@ -191,7 +191,7 @@ void BM_LoopAgainstBareToolkit(benchmark::State& state)
                 Application.ProcessMessages();
             }
             bareSeconds += Seconds(Clock::now() - bareStart);
-            barePaintCount += barePaints.Paints - bareBefore;
+            barePaintCount += barePaints.FPaints - bareBefore;
         }
     }
     const double loopFps = double(loopPaints) / loopSeconds;
@@ -200,7 +200,7 @@ void BM_LoopAgainstBareToolkit(benchmark::State& state)
     state.counters["bare_fps"] = bareFps;
     state.counters["loop_vs_bare"] = loopFps / bareFps;
     state.counters["traces_per_s"] = kTracesPerFrame * loopFps;
-    state.counters["unshown_frames"] = double(picturePaints.Unshown);
+    state.counters["unshown_frames"] = double(picturePaints.FUnshown);
 }
 BENCHMARK(BM_LoopAgainstBareToolkit)->Iterations(1)->Unit(benchmark::kMillisecond);
 

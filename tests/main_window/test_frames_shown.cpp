@@ -25,12 +25,12 @@ QImage Expected(const TBitmap& layer)
 class PaintCounter final : public QObject {
 public:
     explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
+    int FPaints = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        paints += event->type() == QEvent::Paint;
+        FPaints += event->type() == QEvent::Paint;
         return false;
     }
 };
@@ -60,12 +60,12 @@ TEST(FramesShown, EveryFrameOfTheLoopReachesTheWindowExactly)
     picture->OnChange = [&](TObject* sender) {
         // A new frame is on the canvas: the one before must be on the screen.
         if (frames > 0) {
-            unpainted += counter.paints == paintsBefore;
+            unpainted += counter.FPaints == paintsBefore;
             wrong += window() != expected;
         }
         show(sender);
         expected = Expected(*form.xmg->FBitmaps[0]);
-        paintsBefore = counter.paints;
+        paintsBefore = counter.FPaints;
         if (++frames == 60)
             form.Button2Click(form.Button2);
     };
@@ -75,7 +75,7 @@ TEST(FramesShown, EveryFrameOfTheLoopReachesTheWindowExactly)
     EXPECT_EQ(frames, 60);
     EXPECT_EQ(unpainted, 0) << "frames drawn over before they were painted";
     EXPECT_EQ(wrong, 0) << "frames not shown as drawn";
-    EXPECT_GT(counter.paints, paintsBefore) << "the last frame";
+    EXPECT_GT(counter.FPaints, paintsBefore) << "the last frame";
     EXPECT_TRUE(window() == expected) << "the last frame as drawn";
 }
 

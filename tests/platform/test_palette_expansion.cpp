@@ -189,15 +189,15 @@ INSTANTIATE_TEST_SUITE_P(PaletteExpansion, DrawAfterDraw, testing::Values(false,
 class Paints final : public QObject {
 public:
     explicit Paints(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-    QRegion region;
+    int FCount = 0;
+    QRegion FRegion;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Paint) {
-            ++count;
-            region += static_cast<QPaintEvent*>(event)->region();
+            ++FCount;
+            FRegion += static_cast<QPaintEvent*>(event)->region();
         }
         return false;
     }
@@ -237,9 +237,9 @@ TEST(PaletteExpansion, PictureRepaintsOnlyTheRowsThatChangedAndNothingBeneath)
     image.Canvas()->Draw(0, 0, &layer);
     QApplication::processEvents();
 
-    EXPECT_EQ(formPaints.count, 0);
-    ASSERT_EQ(picturePaints.count, 1);
-    EXPECT_EQ(picturePaints.region.boundingRect(), QRect(25, 20, 3, 3));
+    EXPECT_EQ(formPaints.FCount, 0);
+    ASSERT_EQ(picturePaints.FCount, 1);
+    EXPECT_EQ(picturePaints.FRegion.boundingRect(), QRect(25, 20, 3, 3));
     const auto* window = static_cast<QImage*>(form.Widget()->backingStore()->paintDevice());
     EXPECT_EQ(window->copy(10, 10, 64, 48).convertToFormat(QImage::Format_RGB32), Expanded(layer));
     EXPECT_EQ(image.Picture(), Expanded(layer));
