@@ -7,7 +7,7 @@
 #include <cstdio>
 
 namespace {
-const TControlLayout<TEyeOpeningForm> EyeOpeningControls[] = {
+const TControlLayout<TEyeOpeningForm> kEyeOpeningControls[] = {
     {.Make = Field<&TEyeOpeningForm::Label1>,
         .Name = "Label1",
         .Left = 12,
@@ -17,7 +17,7 @@ const TControlLayout<TEyeOpeningForm> EyeOpeningControls[] = {
 };
 
 // A fixed-pitch face keeps the numbers of the six lines in columns.
-const TFormLayout<TEyeOpeningForm> EyeOpeningLayout = {
+const TFormLayout<TEyeOpeningForm> kEyeOpeningLayout = {
     .Name = "EyeOpeningForm",
     .Left = 0,
     .Top = 0,
@@ -32,7 +32,7 @@ const TFormLayout<TEyeOpeningForm> EyeOpeningLayout = {
     .PixelsPerInch = 96,
     .TextHeight = 14,
     .OldCreateOrder = false,
-    .Controls = EyeOpeningControls,
+    .Controls = kEyeOpeningControls,
 };
 
 std::string NoiseLine()
@@ -48,7 +48,7 @@ std::string NoiseLine()
 
 TEyeOpeningForm::TEyeOpeningForm(TComponent* owner) : TForm(owner)
 {
-    LoadLayout(*this, EyeOpeningLayout);
+    LoadLayout(*this, kEyeOpeningLayout);
 }
 
 void TEyeOpeningForm::Refresh(bool haveWaveform)

@@ -96,6 +96,7 @@ public:
 
     qint64 Pid() const { return FProcess.processId(); }
     unsigned long Window() const { return FWindow; }  // X window id, 0 before Launch()
+    QString WindowHex() const;                        // the id as X tools take it: "0x..."
     bool IsRunning() const;
 
     // The client area in root coordinates, read afresh from the X server.
@@ -141,7 +142,6 @@ private:
     testing::AssertionResult FindWindow(milliseconds timeout);
     testing::AssertionResult WaitForSettledWindow(milliseconds timeout);
     bool IsManaged() const;
-    QString WindowHex() const;
 
     // Mutable: asking whether the process still runs may reap it.
     mutable QProcess FProcess;

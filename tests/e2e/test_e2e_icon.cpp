@@ -22,10 +22,9 @@ namespace {
 std::map<int, QImage> WindowIcons(const e2e::Program& app)
 {
     const e2e::ToolResult result = e2e::RunTool(QStringLiteral("xprop"),
-        {QStringLiteral("-len"), QStringLiteral("4194304"), QStringLiteral("-id"),
-            QStringLiteral("0x%1").arg(app.Window(), 0, 16), QStringLiteral("-f"),
-            QStringLiteral("_NET_WM_ICON"), QStringLiteral("32c"), QStringLiteral(" $0+"),
-            QStringLiteral("_NET_WM_ICON")});
+        {QStringLiteral("-len"), QStringLiteral("4194304"), QStringLiteral("-id"), app.WindowHex(),
+            QStringLiteral("-f"), QStringLiteral("_NET_WM_ICON"), QStringLiteral("32c"),
+            QStringLiteral(" $0+"), QStringLiteral("_NET_WM_ICON")});
     std::map<int, QImage> icons;
     if (!result.Ok())
         return icons;
@@ -51,8 +50,7 @@ std::map<int, QImage> WindowIcons(const e2e::Program& app)
 QString WindowClass(const e2e::Program& app)
 {
     const e2e::ToolResult result = e2e::RunTool(QStringLiteral("xprop"),
-        {QStringLiteral("-id"), QStringLiteral("0x%1").arg(app.Window(), 0, 16),
-            QStringLiteral("WM_CLASS")});
+        {QStringLiteral("-id"), app.WindowHex(), QStringLiteral("WM_CLASS")});
     const QRegularExpression strings(QStringLiteral("= \"[^\"]*\", \"([^\"]*)\""));
     return strings.match(result.out).captured(1);
 }

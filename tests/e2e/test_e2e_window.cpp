@@ -16,8 +16,8 @@ using e2e::milliseconds;
 // xprop's report of PROPERTY on the program's window; empty if unreadable.
 QString WindowProperty(const e2e::Program& app, const QString& property)
 {
-    const e2e::ToolResult result = e2e::RunTool(QStringLiteral("xprop"),
-        {QStringLiteral("-id"), QStringLiteral("0x%1").arg(app.Window(), 0, 16), property});
+    const e2e::ToolResult result
+        = e2e::RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), app.WindowHex(), property});
     return result.Ok() ? result.out : QString();
 }
 
@@ -61,7 +61,7 @@ TEST_F(E2eWindow, HasAFixedSizeThatTheWindowManagerWillNotChange)
         EXPECT_FALSE(actions.contains(QLatin1String(forbidden))) << qPrintable(actions);
 
     // Ask anyway, as a pager or a keyboard shortcut would; nothing may change.
-    const QString id = QStringLiteral("0x%1").arg(FApp.Window(), 0, 16);
+    const QString id = FApp.WindowHex();
     ASSERT_TRUE(e2e::RunTool(QStringLiteral("wmctrl"),
         {QStringLiteral("-i"), QStringLiteral("-r"), id, QStringLiteral("-b"),
             QStringLiteral("add,maximized_vert,maximized_horz")})
