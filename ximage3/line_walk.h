@@ -101,6 +101,18 @@ inline void WalkStraight(uint8_t* p, ptrdiff_t move, uint32_t count, Op& op)
 #define LINE_WALK_UNPREDICTABLE(condition) (condition)
 #endif
 
+// The value, which the optimiser can no longer see through. When one of the
+// two moves is a constant (the x step of an x-major line), the compiler turns
+// the select back into a branch despite the hint above; a move it cannot
+// fold keeps the conditional move.
+inline ptrdiff_t Opaque(ptrdiff_t value)
+{
+#if defined(__GNUC__)
+    asm("" : "+r"(value));
+#endif
+    return value;
+}
+
 // x-major and y-major lines: every move steps the major axis, and the moves
 // on which the fraction carries step the minor axis too. Unrolled, since the
 // eye diagram's segments are only some 25 pixels long and the loop's own
@@ -110,6 +122,7 @@ inline void WalkFraction(uint8_t* p, ptrdiff_t majorMove, ptrdiff_t minorMove, u
     MinorFraction fraction, Op& op)
 {
     const ptrdiff_t bothMove = majorMove + minorMove;
+    majorMove = Opaque(majorMove);
 #pragma GCC unroll 4
     for (; count != 0; --count) {
         op.Plot(p);
@@ -120,31 +133,45 @@ inline void WalkFraction(uint8_t* p, ptrdiff_t majorMove, ptrdiff_t minorMove, u
     }
 }
 
+// The cases of a line whose x direction kXMove is settled, in the order
+// that makes a line with both end points equal empty.
+template <ptrdiff_t kXMove, class Op>
+inline void WalkCases(uint8_t* start, uint32_t dx, uint32_t dy, ptrdiff_t yMove, Op& op)
+{
+    if (dx == 0)
+        return WalkStraight<false>(start, yMove, dy, op);  // empty when dy == 0
+    if (dy == 0)
+        return WalkStraight<false>(start, kXMove, dx, op);
+    if (dy < dx)
+        return WalkFraction(start, kXMove, yMove, dx, MinorFraction(dy, dx), op);
+    if (dy == dx)
+        return WalkStraight<true>(start, kXMove + yMove, dx, op);
+    return WalkFraction(start, yMove, kXMove, dy, MinorFraction(dx, dy), op);
+}
+
 // Visits the positions of the line from (x1, y1) to (x2, y2), start point
 // first, end point excluded, and applies op to each. An axis runs backwards
 // when its end coordinate is below its start coordinate (compared as
 // unsigned).
+//
+// Each short line pays for its set-up in full: the walk's first moves wait
+// for the step, which waits for the extents. The x direction is a branch, so
+// that the x extent is known as soon as the branch is predicted (the eye
+// diagram draws all its traces left to right); the y direction, up or down at
+// random along a trace, would be mispredicted on every other segment and is
+// applied as a mask instead.
 template <class Op>
 inline void WalkLine(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, Op& op)
 {
-    const uint32_t dx = x2 < x1 ? x1 - x2 : x2 - x1;
-    const uint32_t dy = y2 < y1 ? y1 - y2 : y2 - y1;
-    assert(dx < MinorFraction::kOne && dy < MinorFraction::kOne);
+    const ptrdiff_t yBack = -ptrdiff_t{y2 < y1};  // all ones when y runs backwards
+    const uint32_t dy = ((y2 - y1) ^ static_cast<uint32_t>(yBack)) - static_cast<uint32_t>(yBack);
+    const ptrdiff_t yMove = (raster_detail::RowStride(rows) ^ yBack) - yBack;
+    assert((x2 < x1 ? x1 - x2 : x2 - x1) < MinorFraction::kOne && dy < MinorFraction::kOne);
 
-    const ptrdiff_t stride = raster_detail::RowStride(rows);
-    const ptrdiff_t xMove = x2 < x1 ? -1 : 1;
-    const ptrdiff_t yMove = y2 < y1 ? -stride : stride;
     uint8_t* const start = rows[y1] + x1;
-
-    if (dx == 0)
-        return WalkStraight<false>(start, yMove, dy, op);  // empty when dy == 0
-    if (dy == 0)
-        return WalkStraight<false>(start, xMove, dx, op);
-    if (dy < dx)
-        return WalkFraction(start, xMove, yMove, dx, MinorFraction(dy, dx), op);
-    if (dy == dx)
-        return WalkStraight<true>(start, xMove + yMove, dx, op);
-    return WalkFraction(start, yMove, xMove, dy, MinorFraction(dx, dy), op);
+    if (x2 < x1)
+        return WalkCases<-1>(start, x1 - x2, dy, yMove, op);
+    return WalkCases<1>(start, x2 - x1, dy, yMove, op);
 }
 
 }  // namespace line_walk
