@@ -123,7 +123,7 @@ inline void WalkFraction(uint8_t* p, ptrdiff_t majorMove, ptrdiff_t minorMove, u
 {
     const ptrdiff_t bothMove = majorMove + minorMove;
     majorMove = Opaque(majorMove);
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (; count != 0; --count) {
         op.Plot(p);
         const bool carry = fraction.Advance();
