@@ -17,6 +17,8 @@
 #include <QPaintEvent>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -24,14 +26,28 @@ namespace {
 
 struct Kernel {
     const char* name;
-    void (*expand)(const IndexRows&, const uint32_t*);
+    std::function<void(const IndexRows&, const uint32_t*)> expand;
 };
+
+// The pair kernels take a table built from the colours.
+auto ThroughPairs(void (*expand)(const IndexRows&, const ColourPairs&))
+{
+    return [expand](const IndexRows& rows, const uint32_t* colours) {
+        static ColourPairs pairs;
+        if (pairs.Empty() || std::memcmp(pairs.Colours(), colours, 256 * sizeof *colours) != 0)
+            pairs.Build(colours);
+        expand(rows, pairs);
+    };
+}
 
 std::vector<Kernel> KernelsOfThisProcessor()
 {
-    std::vector<Kernel> kernels{{"portable", palette_expansion::ExpandPortable}};
-    if (palette_expansion::CpuHasAvx2())
+    std::vector<Kernel> kernels{{"portable", palette_expansion::ExpandPortable},
+        {"portable pairs", ThroughPairs(palette_expansion::ExpandPairsPortable)}};
+    if (palette_expansion::CpuHasAvx2()) {
         kernels.push_back({"AVX2", palette_expansion::ExpandAvx2});
+        kernels.push_back({"AVX2 pairs", ThroughPairs(palette_expansion::ExpandPairsAvx2)});
+    }
     return kernels;
 }
 
