@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <bitset>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
@@ -289,6 +290,7 @@ QRect DeferredDraw::Draw(QImage& picture, int x, int y, const TBitmap& bitmap)
         std::memcpy(FColours, colours, sizeof FColours);
         FPairsCurrent = false;
         FExpandedPixels = 0;
+        FNextPairsCheck = kPairsPayOff;
     }
     for (int row = area.top(); row <= area.bottom(); ++row)
         std::memcpy(shown(row), source(row), static_cast<size_t>(width));
@@ -299,16 +301,33 @@ QRect DeferredDraw::Draw(QImage& picture, int x, int y, const TBitmap& bitmap)
 
 // The pair table costs about what it saves on 65,536 pixels, so it is
 // built only for colours that have shown that many; a bitmap drawn once
-// does not pay for it.
+// does not pay for it. It pays only while the pairs in use stay in the
+// first-level cache: with more than 64 indexes in use (4,096 pairs, 32 KiB)
+// the loads spread over the whole table and it is some 40 % slower than one
+// colour a load (random indexes, measured). The indexes are sampled each
+// time the count doubles, so a picture of many indexes costs next to nothing.
 void DeferredDraw::CountExpansion(const QRect& area)
 {
     if (FPairsCurrent)
         return;
     FExpandedPixels += int64_t{area.width()} * area.height();
-    if (FExpandedPixels >= kPairsPayOff) {
+    if (FExpandedPixels < FNextPairsCheck)
+        return;
+    FNextPairsCheck *= 2;
+    if (FewIndexesInUse()) {
         FPairs.Build(FColours);
         FPairsCurrent = true;
     }
+}
+
+bool DeferredDraw::FewIndexesInUse() const
+{
+    constexpr size_t kSamples = 4096, kFewIndexes = 64;
+    std::bitset<256> seen;
+    const size_t step = std::max<size_t>(1, FIndexes.size() / kSamples);
+    for (size_t i = 0; i < FIndexes.size(); i += step)
+        seen.set(FIndexes[i]);
+    return seen.count() <= kFewIndexes;
 }
 
 void DeferredDraw::Expand(const IndexRows& rows) const

@@ -40,8 +40,8 @@ void ExpandIndexes(const IndexRows& rows, const uint32_t* colours);
 // as one 16-bit number in memory order, holds colours[i0] and colours[i1]
 // in memory order. 65,536 entries, 512 KiB; about 10 us to build. An eye
 // diagram frame touches some 13 KiB of it (35 indexes in use), so its loads
-// stay in the first-level cache and the expansion takes half the time;
-// with random indexes all over the table it is as fast as one colour a load.
+// stay in the first-level cache and the expansion takes 0.6 of the time of
+// one colour a load; with random indexes all over the table it takes 1.4.
 class ColourPairs {
 public:
     // Fills the table with the pairs of these 256 colours.
@@ -96,13 +96,15 @@ private:
     static constexpr int64_t kPairsPayOff = 65536;
 
     void CountExpansion(const QRect& area);
+    bool FewIndexesInUse() const;
     void Expand(const IndexRows& rows) const;
 
     QRect FArea;  // of the picture, that FIndexes covers
     uint32_t FColours[256] = {};
     ColourPairs FPairs;
-    bool FPairsCurrent = false;     // FPairs holds FColours
-    int64_t FExpandedPixels = 0;    // through FColours, while FPairs does not hold them
+    bool FPairsCurrent = false;   // FPairs holds FColours
+    int64_t FExpandedPixels = 0;  // through FColours, while FPairs does not hold them
+    int64_t FNextPairsCheck = kPairsPayOff;
     std::vector<uint8_t> FIndexes;  // FArea's rows, top first
     bool FKnown = false;            // FIndexes and FColours are what FArea shows
     bool FPending = false;          // ... but the picture's pixels there lag behind
