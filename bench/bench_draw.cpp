@@ -1,24 +1,33 @@
-// The palette expansion every animation frame pays: the 500 x 400 pixels of
-// a 504 x 400 layer of random palette indexes expanded into a 32-bit image,
-// as the picture's paint expands the layer's rows into the window,
-// against memcpy of the 800,000 bytes of the expanded picture, in the same
-// run. The expansions and the memcpys run in loops of their own, alternating
-// within each iteration.
+// The palette expansion every animation frame pays, against memcpy of the
+// 800,000 bytes of the expanded 500 x 400 picture, in the same run: the
+// 500 x 400 pixels of a 504 x 400 layer expanded into a 32-bit image, as the
+// picture's paint expands the layer's rows into the window. The expansions
+// and the memcpys run in loops of their own, alternating within each
+// iteration.
 //   expand_us, expand_ns_per_pixel   one expansion of the whole picture
 //   memcpy_us                        one memcpy of 800,000 bytes
 //   expand_vs_memcpy                 the expansion's time over memcpy's
-// BM_ExpandLayer is the routine as called (AVX2 where present),
-// BM_ExpandPortable the kernel for processors without AVX2.
+// BM_ExpandEyeFrame: the routine as the paint calls it (through the pair
+// table, AVX2 where present) on the layer as the loop leaves it after 64
+// frames: traces fading down their ramp over a background of index 0.
+// BM_ExpandEyeFramePortable: the same for processors without AVX2.
+// BM_ExpandRandomIndexes/pairs:0|1: a layer of random indexes, the worst
+// case for the pair table, one colour a load (0) and through the pairs (1).
 #include "bench/warm_batches.h"
+#include "main_window/channel_model.h"
+#include "main_window/eye_frame.h"
 #include "platform/bitmap.h"
 #include "platform/gdi.h"
 #include "platform/palette_expansion.h"
+#include "ximage3/raster.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 
+#include <array>
 #include <cstring>
+#include <functional>
 #include <random>
 
 namespace {
@@ -30,11 +39,10 @@ constexpr int kBatch = 20;
 alignas(64) uint8_t gFrom[kPictureBytes];
 alignas(64) uint8_t gTo[kPictureBytes];
 
-using Kernel = void (*)(const IndexRows&, const uint32_t*);
+using Expand = std::function<void(const IndexRows&)>;
 
-void ExpandAgainstMemcpy(benchmark::State& state, Kernel expand)
+void MakeLayer(TBitmap& layer)
 {
-    TBitmap layer;
     layer.SetPixelFormat(pf8bit);
     layer.SetWidth(kLayerWidth);
     layer.SetHeight(kHeight);
@@ -42,11 +50,48 @@ void ExpandAgainstMemcpy(benchmark::State& state, Kernel expand)
     for (int i = 0; i < 256; ++i)
         record.palPalEntry[i] = {uint8_t(i), uint8_t(3 * i), uint8_t(7 * i), 0};
     layer.SetPalette(CreatePalette(&record));
-    const uint32_t* colours = PaletteColours(layer.Palette());
+}
+
+void FillWithRandomIndexes(TBitmap& layer)
+{
     std::mt19937 random(7);
     for (int row = 0; row < kHeight; ++row)
         for (int x = 0; x < kLayerWidth; ++x)
             layer.ScanLine(row)[x] = uint8_t(random());
+}
+
+void FillWithEyeFrames(TBitmap& layer)
+{
+    std::array<uint8_t*, kHeight> rows{};
+    for (int y = 0; y < kHeight; ++y)
+        rows[size_t(y)] = layer.ScanLine(kHeight - 1 - y);  // bottom row first
+    SynthesizeWaveform();
+    for (int frame = 0; frame < 64; ++frame) {
+        FadeBuffer(rows.data(), kPictureHeight, kPictureWidth);
+        DrawEyeFrame(rows.data());
+    }
+}
+
+// The kernel on a layer filled by fill, through one colour a load or the
+// pairs.
+enum class Table {
+    kColours,
+    kPairs
+};
+
+void ExpandAgainstMemcpy(benchmark::State& state, void (*fill)(TBitmap&), Table table,
+    void (*colourKernel)(const IndexRows&, const uint32_t*),
+    void (*pairKernel)(const IndexRows&, const ColourPairs&))
+{
+    TBitmap layer;
+    MakeLayer(layer);
+    fill(layer);
+    const uint32_t* colours = PaletteColours(layer.Palette());
+    ColourPairs pairs;
+    pairs.Build(colours);
+    const Expand expand = table == Table::kPairs
+        ? Expand([&](const IndexRows& rows) { pairKernel(rows, pairs); })
+        : Expand([&](const IndexRows& rows) { colourKernel(rows, colours); });
     QImage picture(kWidth, kHeight, QImage::Format_RGB32);
     // The layer's rows lie bottom-up in memory: the top row last.
     const IndexRows rows{layer.ScanLine(0), layer.ScanLine(1) - layer.ScanLine(0),
@@ -54,8 +99,7 @@ void ExpandAgainstMemcpy(benchmark::State& state, Kernel expand)
     std::memset(gFrom, 1, sizeof gFrom);
 
     const BatchTimes sums = RunWarmBatches(
-        state, kBatch, [&] { expand(rows, colours); },
-        [] { std::memcpy(gTo, gFrom, kPictureBytes); });
+        state, kBatch, [&] { expand(rows); }, [] { std::memcpy(gTo, gFrom, kPictureBytes); });
     const double expandNs = sums.routineNs, copyNs = sums.referenceNs;
     benchmark::DoNotOptimize(gTo);
     const double n = double(state.iterations()) * kBatch;
@@ -65,16 +109,28 @@ void ExpandAgainstMemcpy(benchmark::State& state, Kernel expand)
     state.counters["expand_vs_memcpy"] = expandNs / copyNs;
 }
 
-void BM_ExpandLayer(benchmark::State& state)
+void BM_ExpandEyeFrame(benchmark::State& state)
 {
-    ExpandAgainstMemcpy(state, ExpandIndexes);
+    ExpandAgainstMemcpy(state, FillWithEyeFrames, Table::kPairs, ExpandIndexes, ExpandIndexes);
 }
-void BM_ExpandPortable(benchmark::State& state)
+void BM_ExpandEyeFramePortable(benchmark::State& state)
 {
-    ExpandAgainstMemcpy(state, palette_expansion::ExpandPortable);
+    ExpandAgainstMemcpy(state, FillWithEyeFrames, Table::kPairs, palette_expansion::ExpandPortable,
+        palette_expansion::ExpandPairsPortable);
+}
+void BM_ExpandRandomIndexes(benchmark::State& state)
+{
+    ExpandAgainstMemcpy(state, FillWithRandomIndexes,
+        state.range(0) != 0 ? Table::kPairs : Table::kColours, ExpandIndexes, ExpandIndexes);
 }
 
-BENCHMARK(BM_ExpandLayer)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ExpandPortable)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExpandEyeFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExpandEyeFramePortable)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExpandRandomIndexes)
+    ->ArgName("pairs")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/palette_expansion.h"
 
 #include "platform/bitmap.h"
+#include "platform/changed_columns.h"
 #include "platform/gdi.h"
 
 #include <QPaintEngine>
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <bitset>
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -52,30 +55,49 @@ namespace palette_expansion {
 
 namespace {
 
+// The shift that brings the k-th of the n-bit parts of a 64-bit group, in
+// memory order, to the low end.
+constexpr int Shift(int k, int bits)
+{
+    return std::endian::native == std::endian::little ? bits * k : 64 - bits - bits * k;
+}
+
 void ExpandRowPortable(const uint8_t* indexes, uint32_t* target, int count, const uint32_t* colours)
 {
     int i = 0;
     for (; i + kGroup <= count; i += kGroup) {
         const uint64_t group = Load64(indexes + i);
-        for (int k = 0; k < kGroup; ++k) {
-            const int shift = std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
-            target[i + k] = colours[(group >> shift) & 0xFF];
-        }
+        for (int k = 0; k < kGroup; ++k)
+            target[i + k] = colours[(group >> Shift(k, 8)) & 0xFF];
     }
     for (; i < count; ++i)
         target[i] = colours[indexes[i]];
 }
 
+void ExpandRowPairsPortable(
+    const uint8_t* indexes, uint32_t* target, int count, const ColourPairs& pairs)
+{
+    const uint64_t* table = pairs.Pairs();
+    int i = 0;
+    for (; i + kGroup <= count; i += kGroup) {
+        const uint64_t group = Load64(indexes + i);
+        for (int k = 0; k < kGroup / 2; ++k)
+            std::memcpy(
+                target + i + 2 * k, &table[(group >> Shift(k, 16)) & 0xFFFF], sizeof(uint64_t));
+    }
+    for (; i < count; ++i)
+        target[i] = pairs.Colours()[indexes[i]];
+}
+
 // All rows in one call: the eye diagram's paint is 280 rows, and a call
 // through the processor's choice of kernel and its set-up for each cost some
 // 7 % of the whole.
-template <void (*ExpandRow)(const uint8_t*, uint32_t*, int, const uint32_t*)>
-void ExpandEachRow(const IndexRows& rows, const uint32_t* colours)
+template <typename ExpandRow> void ExpandEachRow(const IndexRows& rows, ExpandRow expandRow)
 {
     const uint8_t* indexes = rows.indexes;
     auto* target = reinterpret_cast<uint8_t*>(rows.target);
     for (int row = 0; row < rows.height; ++row) {
-        ExpandRow(indexes, reinterpret_cast<uint32_t*>(target), rows.width, colours);
+        expandRow(indexes, reinterpret_cast<uint32_t*>(target), rows.width);
         indexes += rows.indexPitch;
         target += rows.targetPitch;
     }
@@ -85,7 +107,16 @@ void ExpandEachRow(const IndexRows& rows, const uint32_t* colours)
 
 void ExpandPortable(const IndexRows& rows, const uint32_t* colours)
 {
-    ExpandEachRow<ExpandRowPortable>(rows, colours);
+    ExpandEachRow(rows, [colours](const uint8_t* indexes, uint32_t* target, int count) {
+        ExpandRowPortable(indexes, target, count, colours);
+    });
+}
+
+void ExpandPairsPortable(const IndexRows& rows, const ColourPairs& pairs)
+{
+    ExpandEachRow(rows, [&pairs](const uint8_t* indexes, uint32_t* target, int count) {
+        ExpandRowPairsPortable(indexes, target, count, pairs);
+    });
 }
 
 #ifdef PLATFORM_HAVE_AVX2_KERNELS
@@ -100,25 +131,35 @@ __attribute__((target("avx2"))) __m128i FourColours(uint32_t indexes, const uint
     return _mm_insert_epi32(v, static_cast<int>(colours[indexes >> 24]), 3);
 }
 
+__attribute__((target("avx2"))) __m128i FourColours(uint32_t indexes, const uint64_t* pairs)
+{
+    const __m128i low
+        = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs + (indexes & 0xFFFF)));
+    return _mm_insert_epi64(low, static_cast<long long>(pairs[indexes >> 16]), 1);
+}
+
+// Eight pixels from one 64-bit load of their indexes, one 256-bit store.
+template <typename Table>
 __attribute__((target("avx2"))) void StoreEight(
-    const uint8_t* indexes, uint32_t* target, const uint32_t* colours)
+    const uint8_t* indexes, uint32_t* target, Table table)
 {
     const uint64_t group = Load64(indexes);
-    const __m256i eight = _mm256_set_m128i(FourColours(static_cast<uint32_t>(group >> 32), colours),
-        FourColours(static_cast<uint32_t>(group), colours));
+    const __m256i eight = _mm256_set_m128i(FourColours(static_cast<uint32_t>(group >> 32), table),
+        FourColours(static_cast<uint32_t>(group), table));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), eight);
 }
 
+template <typename Table>
 __attribute__((target("avx2"))) void ExpandRowAvx2(
-    const uint8_t* indexes, uint32_t* target, int count, const uint32_t* colours)
+    const uint8_t* indexes, uint32_t* target, int count, Table table, const uint32_t* colours)
 {
     int i = 0;
     for (; i + kGroup <= count; i += kGroup)
-        StoreEight(indexes + i, target + i, colours);
+        StoreEight(indexes + i, target + i, table);
     if (i + 4 <= count) {
         uint32_t four;
         std::memcpy(&four, indexes + i, sizeof four);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), FourColours(four, colours));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), FourColours(four, table));
         i += 4;
     }
     for (; i < count; ++i)
@@ -129,7 +170,16 @@ __attribute__((target("avx2"))) void ExpandRowAvx2(
 
 void ExpandAvx2(const IndexRows& rows, const uint32_t* colours)
 {
-    ExpandEachRow<ExpandRowAvx2>(rows, colours);
+    ExpandEachRow(rows, [colours](const uint8_t* indexes, uint32_t* target, int count) {
+        ExpandRowAvx2(indexes, target, count, colours, colours);
+    });
+}
+
+void ExpandPairsAvx2(const IndexRows& rows, const ColourPairs& pairs)
+{
+    ExpandEachRow(rows, [&pairs](const uint8_t* indexes, uint32_t* target, int count) {
+        ExpandRowAvx2(indexes, target, count, pairs.Pairs(), pairs.Colours());
+    });
 }
 
 bool CpuHasAvx2()
@@ -142,6 +192,11 @@ bool CpuHasAvx2()
 void ExpandAvx2(const IndexRows& rows, const uint32_t* colours)
 {
     ExpandPortable(rows, colours);
+}
+
+void ExpandPairsAvx2(const IndexRows& rows, const ColourPairs& pairs)
+{
+    ExpandPairsPortable(rows, pairs);
 }
 
 bool CpuHasAvx2()
@@ -160,26 +215,30 @@ void ExpandIndexes(const IndexRows& rows, const uint32_t* colours)
     kernel(rows, colours);
 }
 
-namespace {
-
-// Copies the row now over the row was and returns the columns from the
-// first to the last that differed; empty when none did.
-QRect CopyChanges(const uint8_t* now, uint8_t* was, int count)
+void ExpandIndexes(const IndexRows& rows, const ColourPairs& pairs)
 {
-    if (std::memcmp(now, was, static_cast<size_t>(count)) == 0)
-        return QRect();
-    int first = 0, last = count;
-    while (first + kGroup <= count && Load64(now + first) == Load64(was + first))
-        first += kGroup;
-    while (now[first] == was[first])
-        ++first;
-    while (last - kGroup >= first && Load64(now + last - kGroup) == Load64(was + last - kGroup))
-        last -= kGroup;
-    while (now[last - 1] == was[last - 1])
-        --last;
-    std::memcpy(was + first, now + first, static_cast<size_t>(last - first));
-    return QRect(first, 0, last - first, 1);
+    assert(!pairs.Empty());
+    static const auto kernel = palette_expansion::CpuHasAvx2()
+        ? palette_expansion::ExpandPairsAvx2
+        : palette_expansion::ExpandPairsPortable;
+    kernel(rows, pairs);
 }
+
+void ColourPairs::Build(const uint32_t* colours)
+{
+    std::memcpy(FColours, colours, sizeof FColours);
+    FPairs.resize(size_t{1} << 16);
+    for (int first = 0; first < 256; ++first)
+        for (int second = 0; second < 256; ++second) {
+            const uint8_t indexes[2] = {uint8_t(first), uint8_t(second)};
+            const uint32_t two[2] = {colours[first], colours[second]};
+            uint16_t key;
+            std::memcpy(&key, indexes, sizeof key);
+            std::memcpy(&FPairs[key], two, sizeof two);
+        }
+}
+
+namespace {
 
 bool HoldsOpaqueColours(QImage::Format format)
 {
@@ -201,11 +260,24 @@ QRect DeferredDraw::Draw(QImage& picture, int x, int y, const TBitmap& bitmap)
         return FIndexes.data() + static_cast<size_t>(row - area.top()) * static_cast<size_t>(width);
     };
 
-    if (FKnown && area == FArea && std::memcmp(colours, FColours, sizeof FColours) == 0) {
-        QRect changed;
-        for (int row = area.top(); row <= area.bottom(); ++row)
-            changed |= CopyChanges(source(row), shown(row), width).translated(area.left(), row);
-        FPending = FPending || !changed.isEmpty();
+    const bool sameColours = std::memcmp(colours, FColours, sizeof FColours) == 0;
+    if (FKnown && area == FArea && sameColours) {
+        int top = -1, bottom = -1, left = width, right = 0;
+        for (int row = area.top(); row <= area.bottom(); ++row) {
+            const ColumnSpan span = CopyChangedColumns(source(row), shown(row), width);
+            if (span.Empty())
+                continue;
+            if (top < 0)
+                top = row;
+            bottom = row;
+            left = std::min(left, span.first);
+            right = std::max(right, span.last);
+        }
+        if (top < 0)
+            return QRect();
+        const QRect changed(area.left() + left, top, right - left, bottom - top + 1);
+        CountExpansion(changed);
+        FPending = true;
         return changed;
     }
 
@@ -214,11 +286,56 @@ QRect DeferredDraw::Draw(QImage& picture, int x, int y, const TBitmap& bitmap)
     FKnown = false;
     FIndexes.resize(static_cast<size_t>(width) * static_cast<size_t>(area.height()));
     FArea = area;
-    std::memcpy(FColours, colours, sizeof FColours);
+    if (!sameColours) {
+        std::memcpy(FColours, colours, sizeof FColours);
+        FPairsCurrent = false;
+        FExpandedPixels = 0;
+        FNextPairsCheck = kPairsPayOff;
+    }
     for (int row = area.top(); row <= area.bottom(); ++row)
         std::memcpy(shown(row), source(row), static_cast<size_t>(width));
+    CountExpansion(area);
     FKnown = FPending = true;
     return area;
+}
+
+// The pair table costs about what it saves on 65,536 pixels, so it is
+// built only for colours that have shown that many; a bitmap drawn once
+// does not pay for it. It pays only while the pairs in use stay in the
+// first-level cache: with more than 64 indexes in use (4,096 pairs, 32 KiB)
+// the loads spread over the whole table and it is some 40 % slower than one
+// colour a load (random indexes, measured). The indexes are sampled each
+// time the count doubles, so a picture of many indexes costs next to nothing.
+void DeferredDraw::CountExpansion(const QRect& area)
+{
+    if (FPairsCurrent)
+        return;
+    FExpandedPixels += int64_t{area.width()} * area.height();
+    if (FExpandedPixels < FNextPairsCheck)
+        return;
+    FNextPairsCheck *= 2;
+    if (FewIndexesInUse()) {
+        FPairs.Build(FColours);
+        FPairsCurrent = true;
+    }
+}
+
+bool DeferredDraw::FewIndexesInUse() const
+{
+    constexpr size_t kSamples = 4096, kFewIndexes = 64;
+    std::bitset<256> seen;
+    const size_t step = std::max<size_t>(1, FIndexes.size() / kSamples);
+    for (size_t i = 0; i < FIndexes.size(); i += step)
+        seen.set(FIndexes[i]);
+    return seen.count() <= kFewIndexes;
+}
+
+void DeferredDraw::Expand(const IndexRows& rows) const
+{
+    if (FPairsCurrent)
+        ExpandIndexes(rows, FPairs);
+    else
+        ExpandIndexes(rows, FColours);
 }
 
 void DeferredDraw::Realize(QImage& picture)
@@ -226,11 +343,9 @@ void DeferredDraw::Realize(QImage& picture)
     if (!FPending)
         return;
     const qsizetype pitch = picture.bytesPerLine();
-    ExpandIndexes(
-        {FIndexes.data(), FArea.width(),
-            reinterpret_cast<uint32_t*>(picture.bits() + FArea.top() * pitch) + FArea.left(), pitch,
-            FArea.width(), FArea.height()},
-        FColours);
+    Expand({FIndexes.data(), FArea.width(),
+        reinterpret_cast<uint32_t*>(picture.bits() + FArea.top() * pitch) + FArea.left(), pitch,
+        FArea.width(), FArea.height()});
     FPending = false;
 }
 
@@ -283,13 +398,12 @@ bool DeferredDraw::Paint(QPainter& painter, const QRegion& region, const QImage&
             }
         }
         if (!expanded.isEmpty())
-            ExpandIndexes({FIndexes.data()
-                                  + static_cast<size_t>(expanded.top() - FArea.top())
-                                      * static_cast<size_t>(FArea.width())
-                                  + static_cast<size_t>(expanded.left() - FArea.left()),
-                              FArea.width(), targetRow(expanded.top()) + expanded.left(),
-                              targetPitch, expanded.width(), expanded.height()},
-                FColours);
+            Expand({FIndexes.data()
+                    + static_cast<size_t>(expanded.top() - FArea.top())
+                        * static_cast<size_t>(FArea.width())
+                    + static_cast<size_t>(expanded.left() - FArea.left()),
+                FArea.width(), targetRow(expanded.top()) + expanded.left(), targetPitch,
+                expanded.width(), expanded.height()});
     };
 
     const QRect reachable = picture.rect() & target.rect().translated(-offset);

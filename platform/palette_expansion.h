@@ -35,12 +35,37 @@ struct IndexRows {
 // target[x] = colours[indexes[x]] for the width columns of every row.
 void ExpandIndexes(const IndexRows& rows, const uint32_t* colours);
 
-// The kernels behind it, one per instruction set; the AVX2 one only where
-// CpuHasAvx2() holds. For tests and benchmarks.
+// The colours of every two neighbouring indexes, so that an expansion takes
+// two pixels with each table load: the entry of the two bytes i0 i1, read
+// as one 16-bit number in memory order, holds colours[i0] and colours[i1]
+// in memory order. 65,536 entries, 512 KiB; about 10 us to build. An eye
+// diagram frame touches some 13 KiB of it (35 indexes in use), so its loads
+// stay in the first-level cache and the expansion takes 0.6 of the time of
+// one colour a load; with random indexes all over the table it takes 1.4.
+class ColourPairs {
+public:
+    // Fills the table with the pairs of these 256 colours.
+    void Build(const uint32_t* colours);
+    bool Empty() const { return FPairs.empty(); }
+    const uint32_t* Colours() const { return FColours; }
+    const uint64_t* Pairs() const { return FPairs.data(); }
+
+private:
+    uint32_t FColours[256] = {};
+    std::vector<uint64_t> FPairs;
+};
+
+// The same expansion through a built pair table.
+void ExpandIndexes(const IndexRows& rows, const ColourPairs& pairs);
+
+// The kernels behind them, one per instruction set; the AVX2 ones only
+// where CpuHasAvx2() holds. For tests and benchmarks.
 namespace palette_expansion {
 bool CpuHasAvx2();
 void ExpandPortable(const IndexRows& rows, const uint32_t* colours);
 void ExpandAvx2(const IndexRows& rows, const uint32_t* colours);
+void ExpandPairsPortable(const IndexRows& rows, const ColourPairs& pairs);
+void ExpandPairsAvx2(const IndexRows& rows, const ColourPairs& pairs);
 }  // namespace palette_expansion
 
 // The last 8-bit bitmap drawn on a picture, as indexes and colours.
@@ -68,8 +93,18 @@ public:
     bool Paint(QPainter& painter, const QRegion& region, const QImage& picture) const;
 
 private:
+    static constexpr int64_t kPairsPayOff = 65536;
+
+    void CountExpansion(const QRect& area);
+    bool FewIndexesInUse() const;
+    void Expand(const IndexRows& rows) const;
+
     QRect FArea;  // of the picture, that FIndexes covers
     uint32_t FColours[256] = {};
+    ColourPairs FPairs;
+    bool FPairsCurrent = false;   // FPairs holds FColours
+    int64_t FExpandedPixels = 0;  // through FColours, while FPairs does not hold them
+    int64_t FNextPairsCheck = kPairsPayOff;
     std::vector<uint8_t> FIndexes;  // FArea's rows, top first
     bool FKnown = false;            // FIndexes and FColours are what FArea shows
     bool FPending = false;          // ... but the picture's pixels there lag behind

@@ -17,6 +17,8 @@
 #include <QPaintEvent>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -24,14 +26,28 @@ namespace {
 
 struct Kernel {
     const char* name;
-    void (*expand)(const IndexRows&, const uint32_t*);
+    std::function<void(const IndexRows&, const uint32_t*)> expand;
 };
+
+// The pair kernels take a table built from the colours.
+auto ThroughPairs(void (*expand)(const IndexRows&, const ColourPairs&))
+{
+    return [expand](const IndexRows& rows, const uint32_t* colours) {
+        static ColourPairs pairs;
+        if (pairs.Empty() || std::memcmp(pairs.Colours(), colours, 256 * sizeof *colours) != 0)
+            pairs.Build(colours);
+        expand(rows, pairs);
+    };
+}
 
 std::vector<Kernel> KernelsOfThisProcessor()
 {
-    std::vector<Kernel> kernels{{"portable", palette_expansion::ExpandPortable}};
-    if (palette_expansion::CpuHasAvx2())
+    std::vector<Kernel> kernels{{"portable", palette_expansion::ExpandPortable},
+        {"portable pairs", ThroughPairs(palette_expansion::ExpandPairsPortable)}};
+    if (palette_expansion::CpuHasAvx2()) {
         kernels.push_back({"AVX2", palette_expansion::ExpandAvx2});
+        kernels.push_back({"AVX2 pairs", ThroughPairs(palette_expansion::ExpandPairsAvx2)});
+    }
     return kernels;
 }
 
@@ -77,7 +93,8 @@ HPALETTE RandomPalette(std::mt19937& random)
     return CreatePalette(&record);
 }
 
-void MakeBitmap(TBitmap& bitmap, int width, int height, std::mt19937& random)
+// Mostly index 0, the rest any index, or (few) one of 40 indexes.
+void MakeBitmap(TBitmap& bitmap, int width, int height, std::mt19937& random, bool few = false)
 {
     bitmap.SetPixelFormat(pf8bit);
     bitmap.SetWidth(width);
@@ -85,7 +102,9 @@ void MakeBitmap(TBitmap& bitmap, int width, int height, std::mt19937& random)
     bitmap.SetPalette(RandomPalette(random));
     for (int row = 0; row < height; ++row)
         for (int x = 0; x < width; ++x)
-            bitmap.ScanLine(row)[x] = uint8_t(random() % 4 == 0 ? random() : 0);
+            bitmap.ScanLine(row)[x] = uint8_t(random() % 4 != 0 ? 0
+                    : few                                       ? 90 + random() % 40
+                                                                : random());
 }
 
 QRect Differences(const QImage& a, const QImage& b)
@@ -103,17 +122,33 @@ QRect Differences(const QImage& a, const QImage& b)
 // Both pictures must agree after every step, and the area the canvas
 // reports must hold every pixel that changed: exactly those when a bitmap
 // is drawn again where the picture shows it. A canvas that defers its Draws
-// must agree once its picture is realized.
-class DrawAfterDraw : public testing::TestWithParam<bool> {};
+// must agree once its picture is realized. On a large picture of few
+// indexes the canvas soon shows its bitmaps through a pair table (the fresh
+// canvas through one of its own), which must follow every new palette.
+struct DrawCase {
+    const char* name;
+    bool deferred;
+    int width, height;  // of the layer; the picture is 8 x 4 smaller
+    bool fewIndexes;
+};
+
+void PrintTo(const DrawCase& drawCase, std::ostream* out)
+{
+    *out << drawCase.name;
+}
+
+class DrawAfterDraw : public testing::TestWithParam<DrawCase> {};
 
 TEST_P(DrawAfterDraw, ShowsEachBitmapWholeAndReportsWhatChanged)
 {
-    const bool deferred = GetParam();
+    const DrawCase& drawCase = GetParam();
+    const bool deferred = drawCase.deferred;
+    const int width = drawCase.width, height = drawCase.height;
     std::mt19937 random(7);
     TBitmap layer, other;
-    MakeBitmap(layer, 72, 40, random);
-    MakeBitmap(other, 40, 24, random);
-    QImage picture(64, 36, QImage::Format_RGB32);
+    MakeBitmap(layer, width, height, random, drawCase.fewIndexes);
+    MakeBitmap(other, width * 5 / 9, height * 3 / 5, random, drawCase.fewIndexes);
+    QImage picture(width - 8, height - 4, QImage::Format_RGB32);
     picture.fill(Qt::white);
     TCanvas canvas(&picture);
     if (deferred)
@@ -140,7 +175,8 @@ TEST_P(DrawAfterDraw, ShowsEachBitmapWholeAndReportsWhatChanged)
         switch (step) {
         case kChangeSomePixels:
             for (int k = 0; k < 5; ++k)
-                layer.ScanLine(int(random() % 40))[random() % 72] ^= uint8_t(1 + random() % 255);
+                layer.ScanLine(int(random() % uint32_t(height)))[random() % uint32_t(width)]
+                    = uint8_t(drawCase.fewIndexes ? 90 + random() % 40 : random());
             break;
         case kNewPalette:
             layer.SetPalette(RandomPalette(random));
@@ -182,8 +218,13 @@ TEST_P(DrawAfterDraw, ShowsEachBitmapWholeAndReportsWhatChanged)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PaletteExpansion, DrawAfterDraw, testing::Values(false, true),
-    [](const testing::TestParamInfo<bool>& param) { return param.param ? "Deferred" : "AtOnce"; });
+INSTANTIATE_TEST_SUITE_P(PaletteExpansion, DrawAfterDraw,
+    testing::Values(DrawCase{"AtOnce", false, 72, 40, false},
+        DrawCase{"Deferred", true, 72, 40, false},
+        DrawCase{"AtOnceThroughPairs", false, 330, 260, true},
+        DrawCase{"DeferredThroughPairs", true, 330, 260, true},
+        DrawCase{"DeferredManyIndexes", true, 330, 260, false}),
+    [](const testing::TestParamInfo<DrawCase>& param) { return param.param.name; });
 
 // Counts and records the paint events of a widget.
 class Paints final : public QObject {
