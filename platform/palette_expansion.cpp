@@ -1,10 +1,10 @@
 // palette_expansion.cpp - palette indexes to 32-bit colours.
 //
-// The expansion is one table load a pixel; what is left to win is around it.
-// The indexes are read eight at a time with one 64-bit load, and with AVX2
-// the eight colours are gathered into one vector and written with one
-// 256-bit store (faster than eight 32-bit stores, and than the processor's
-// own gather instruction).
+// The expansion is one table load a pixel, or one for two pixels through a
+// pair table; what is left to win is around the loads. The indexes are read
+// eight at a time with one 64-bit load, and with AVX2 the eight colours are
+// gathered into one vector and written with one 256-bit store (faster than
+// eight 32-bit stores, and than the processor's own gather instruction).
 #include "platform/palette_expansion.h"
 
 #include "platform/bitmap.h"
