@@ -6,6 +6,8 @@
 // any optimisation level (the unit is also built without contraction).
 #include "main_window/channel_model.h"
 
+#include "main_window/pulse_kernels.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -31,13 +33,11 @@ float AddSincTerm(float acc, float u, double weight)
 }
 
 // Adds amplitude * PulseResponse to the kPulseLength samples from dst on; each sample
-// is formed in double and rounded to float once.
+// is formed in double and rounded to float once (pulse_kernels.h).
 void AddPulse(float* dst, float amplitude)
 {
-    const double a = amplitude;
-    for (int i = 0; i < kPulseLength; ++i)
-        dst[i] = static_cast<float>(
-            a * static_cast<double>(PulseResponse[i]) + static_cast<double>(dst[i]));
+    static const auto kernel = CpuHasAvx() ? AddPulseAvx : AddPulsePortable;
+    kernel(dst, amplitude);
 }
 
 }  // namespace
