@@ -27,7 +27,6 @@
 
 #include <array>
 #include <cstring>
-#include <functional>
 #include <random>
 
 namespace {
@@ -39,7 +38,8 @@ constexpr int kBatch = 20;
 alignas(64) uint8_t gFrom[kPictureBytes];
 alignas(64) uint8_t gTo[kPictureBytes];
 
-using Expand = std::function<void(const IndexRows&)>;
+// One expansion of the rows, through whichever of the two tables it uses.
+using Expand = void (*)(const IndexRows&, const uint32_t* colours, const ColourPairs& pairs);
 
 void MakeLayer(TBitmap& layer)
 {
@@ -72,16 +72,7 @@ void FillWithEyeFrames(TBitmap& layer)
     }
 }
 
-// The kernel on a layer filled by fill, through one colour a load or the
-// pairs.
-enum class Table {
-    kColours,
-    kPairs
-};
-
-void ExpandAgainstMemcpy(benchmark::State& state, void (*fill)(TBitmap&), Table table,
-    void (*colourKernel)(const IndexRows&, const uint32_t*),
-    void (*pairKernel)(const IndexRows&, const ColourPairs&))
+void ExpandAgainstMemcpy(benchmark::State& state, void (*fill)(TBitmap&), Expand expand)
 {
     TBitmap layer;
     MakeLayer(layer);
@@ -89,9 +80,6 @@ void ExpandAgainstMemcpy(benchmark::State& state, void (*fill)(TBitmap&), Table 
     const uint32_t* colours = PaletteColours(layer.Palette());
     ColourPairs pairs;
     pairs.Build(colours);
-    const Expand expand = table == Table::kPairs
-        ? Expand([&](const IndexRows& rows) { pairKernel(rows, pairs); })
-        : Expand([&](const IndexRows& rows) { colourKernel(rows, colours); });
     QImage picture(kWidth, kHeight, QImage::Format_RGB32);
     // The layer's rows lie bottom-up in memory: the top row last.
     const IndexRows rows{layer.ScanLine(0), layer.ScanLine(1) - layer.ScanLine(0),
@@ -99,7 +87,8 @@ void ExpandAgainstMemcpy(benchmark::State& state, void (*fill)(TBitmap&), Table 
     std::memset(gFrom, 1, sizeof gFrom);
 
     const BatchTimes sums = RunWarmBatches(
-        state, kBatch, [&] { expand(rows); }, [] { std::memcpy(gTo, gFrom, kPictureBytes); });
+        state, kBatch, [&] { expand(rows, colours, pairs); },
+        [] { std::memcpy(gTo, gFrom, kPictureBytes); });
     const double expandNs = sums.routineNs, copyNs = sums.referenceNs;
     benchmark::DoNotOptimize(gTo);
     const double n = double(state.iterations()) * kBatch;
@@ -109,19 +98,31 @@ void ExpandAgainstMemcpy(benchmark::State& state, void (*fill)(TBitmap&), Table 
     state.counters["expand_vs_memcpy"] = expandNs / copyNs;
 }
 
+void ThroughPairs(const IndexRows& rows, const uint32_t*, const ColourPairs& pairs)
+{
+    ExpandIndexes(rows, pairs);
+}
+void ThroughPortablePairs(const IndexRows& rows, const uint32_t*, const ColourPairs& pairs)
+{
+    palette_expansion::ExpandPairsPortable(rows, pairs);
+}
+void ThroughColours(const IndexRows& rows, const uint32_t* colours, const ColourPairs&)
+{
+    ExpandIndexes(rows, colours);
+}
+
 void BM_ExpandEyeFrame(benchmark::State& state)
 {
-    ExpandAgainstMemcpy(state, FillWithEyeFrames, Table::kPairs, ExpandIndexes, ExpandIndexes);
+    ExpandAgainstMemcpy(state, FillWithEyeFrames, ThroughPairs);
 }
 void BM_ExpandEyeFramePortable(benchmark::State& state)
 {
-    ExpandAgainstMemcpy(state, FillWithEyeFrames, Table::kPairs, palette_expansion::ExpandPortable,
-        palette_expansion::ExpandPairsPortable);
+    ExpandAgainstMemcpy(state, FillWithEyeFrames, ThroughPortablePairs);
 }
 void BM_ExpandRandomIndexes(benchmark::State& state)
 {
-    ExpandAgainstMemcpy(state, FillWithRandomIndexes,
-        state.range(0) != 0 ? Table::kPairs : Table::kColours, ExpandIndexes, ExpandIndexes);
+    ExpandAgainstMemcpy(
+        state, FillWithRandomIndexes, state.range(0) != 0 ? ThroughPairs : ThroughColours);
 }
 
 BENCHMARK(BM_ExpandEyeFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -1,27 +1,14 @@
 #include "platform/changed_columns.h"
 
+#include "platform/vector_support.h"
+
 #include <cstddef>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define PLATFORM_HAVE_AVX2_KERNELS 1
-#endif
-
 namespace changed_columns {
 
-namespace {
-
-constexpr int kGroup = 8;
-
-uint64_t Load64(const uint8_t* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-}  // namespace
+using vector_support::kGroup;
+using vector_support::Load64;
 
 ColumnSpan CopyPortable(const uint8_t* now, uint8_t* was, int count)
 {
@@ -99,11 +86,7 @@ ColumnSpan CopyAvx2(const uint8_t* now, uint8_t* was, int count)
 
 ColumnSpan CopyChangedColumns(const uint8_t* now, uint8_t* was, int count)
 {
-#ifdef PLATFORM_HAVE_AVX2_KERNELS
-    static const auto kernel = __builtin_cpu_supports("avx2") ? changed_columns::CopyAvx2
-                                                              : changed_columns::CopyPortable;
+    static const auto kernel
+        = vector_support::CpuHasAvx2() ? changed_columns::CopyAvx2 : changed_columns::CopyPortable;
     return kernel(now, was, count);
-#else
-    return changed_columns::CopyPortable(now, was, count);
-#endif
 }

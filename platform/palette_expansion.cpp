@@ -10,6 +10,7 @@
 #include "platform/bitmap.h"
 #include "platform/changed_columns.h"
 #include "platform/gdi.h"
+#include "platform/vector_support.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -22,21 +23,10 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define PLATFORM_HAVE_AVX2_KERNELS 1
-#endif
+using vector_support::kGroup;
+using vector_support::Load64;
 
 namespace {
-
-constexpr int kGroup = 8;
-
-uint64_t Load64(const uint8_t* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 // What a bitmap without a palette shows.
 const uint32_t* BlackPalette()
@@ -182,11 +172,6 @@ void ExpandPairsAvx2(const IndexRows& rows, const ColourPairs& pairs)
     });
 }
 
-bool CpuHasAvx2()
-{
-    return __builtin_cpu_supports("avx2");
-}
-
 #else
 
 void ExpandAvx2(const IndexRows& rows, const uint32_t* colours)
@@ -199,12 +184,12 @@ void ExpandPairsAvx2(const IndexRows& rows, const ColourPairs& pairs)
     ExpandPairsPortable(rows, pairs);
 }
 
+#endif
+
 bool CpuHasAvx2()
 {
-    return false;
+    return vector_support::CpuHasAvx2();
 }
-
-#endif
 
 }  // namespace palette_expansion
 

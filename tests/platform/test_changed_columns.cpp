@@ -3,7 +3,7 @@
 // one, a few and many changed bytes, at every alignment; the bytes around
 // the row must stay as they were.
 #include "platform/changed_columns.h"
-#include "platform/palette_expansion.h"
+#include "platform/vector_support.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST(ChangedColumns, KernelsCopyTheRowAndFindTheFirstAndLastChange)
 {
     std::vector<Kernel> kernels{
         {"portable", changed_columns::CopyPortable}, {"as chosen", CopyChangedColumns}};
-    if (palette_expansion::CpuHasAvx2())
+    if (vector_support::CpuHasAvx2())
         kernels.push_back({"AVX2", changed_columns::CopyAvx2});
     constexpr int kGuard = 40;
     std::mt19937 random(23);
