@@ -7,10 +7,12 @@
 //   expand_us, expand_ns_per_pixel   one expansion of the whole picture
 //   memcpy_us                        one memcpy of 800,000 bytes
 //   expand_vs_memcpy                 the expansion's time over memcpy's
-// BM_ExpandEyeFrame: the routine as the paint calls it (through the pair
-// table, AVX2 where present) on the layer as the loop leaves it after 64
-// frames: traces fading down their ramp over a background of index 0.
-// BM_ExpandEyeFramePortable: the same for processors without AVX2.
+// BM_ExpandEyeFrame/pairs:1: the routine as the paint calls it (through the
+// pair table, AVX2 where present) on the layer as the loop leaves it after
+// 64 frames of a synthesised waveform: traces fading down their ramp over a
+// background of index 0. pairs:0: the same frame one colour a load, as
+// before the pair table is built.
+// BM_ExpandEyeFramePortable: through the pair table without AVX2.
 // BM_ExpandRandomIndexes/pairs:0|1: a layer of random indexes, the worst
 // case for the pair table, one colour a load (0) and through the pairs (1).
 #include "bench/warm_batches.h"
@@ -65,6 +67,7 @@ void FillWithEyeFrames(TBitmap& layer)
     std::array<uint8_t*, kHeight> rows{};
     for (int y = 0; y < kHeight; ++y)
         rows[size_t(y)] = layer.ScanLine(kHeight - 1 - y);  // bottom row first
+    ComputePulseResponse();
     SynthesizeWaveform();
     for (int frame = 0; frame < 64; ++frame) {
         FadeBuffer(rows.data(), kPictureHeight, kPictureWidth);
@@ -113,7 +116,8 @@ void ThroughColours(const IndexRows& rows, const uint32_t* colours, const Colour
 
 void BM_ExpandEyeFrame(benchmark::State& state)
 {
-    ExpandAgainstMemcpy(state, FillWithEyeFrames, ThroughPairs);
+    ExpandAgainstMemcpy(
+        state, FillWithEyeFrames, state.range(0) != 0 ? ThroughPairs : ThroughColours);
 }
 void BM_ExpandEyeFramePortable(benchmark::State& state)
 {
@@ -125,7 +129,12 @@ void BM_ExpandRandomIndexes(benchmark::State& state)
         state, FillWithRandomIndexes, state.range(0) != 0 ? ThroughPairs : ThroughColours);
 }
 
-BENCHMARK(BM_ExpandEyeFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExpandEyeFrame)
+    ->ArgName("pairs")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExpandEyeFramePortable)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExpandRandomIndexes)
     ->ArgName("pairs")
