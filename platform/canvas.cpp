@@ -55,9 +55,12 @@ void TCanvas::StraightLineTo(const QPoint& end)
     const QPoint step(sign(end.x() - FPenPos.x()), sign(end.y() - FPenPos.y()));
     const QRect inside = FPicture->rect();
     const QRgb black = qRgb(0, 0, 0);
+    // The bits once: scanLine would check the image for sharing every pixel.
+    uchar* const bits = FPicture->bits();
+    const qsizetype pitch = FPicture->bytesPerLine();
     for (QPoint p = FPenPos; p != end; p += step)
         if (inside.contains(p))
-            reinterpret_cast<QRgb*>(FPicture->scanLine(p.y()))[p.x()] = black;
+            reinterpret_cast<QRgb*>(bits + p.y() * pitch)[p.x()] = black;
 }
 
 const QFont& TCanvas::QtFont()

@@ -22,8 +22,10 @@ protected:
     {
         FForm->FAskedArea = QRect();
         QPainter painter(this);
-        painter.fillRect(event->rect(), ToQColor(FForm->Color()));
         const QImage& surface = FForm->Surface();
+        // The surface is opaque: the colour shows only where it does not reach.
+        if (surface.isNull() || !surface.rect().contains(event->rect()))
+            painter.fillRect(event->rect(), ToQColor(FForm->Color()));
         if (!surface.isNull())
             painter.drawImage(event->rect().topLeft(), surface, event->rect());
     }
