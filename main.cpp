@@ -5,14 +5,15 @@
 // does not understand; 1 when there is no display to open or the connection
 // to it is lost. A mode without a window (--render, --eye-opening) ends it
 // before the window with a status of its own.
-#include "main_window/command_line.h"
-#include "main_window/instrument.h"
+#include "desktop/application_icon.h"
+#include "desktop/display.h"
+#include "desktop/quit_signals.h"
+#include "instrument/command_line.h"
+#include "instrument/headless_render.h"
+#include "instrument/instrument.h"
 #include "main_window/main_form.h"
 #include "platform/application.h"
-#include "platform/application_icon.h"
-#include "platform/display.h"
 #include "platform/exception.h"
-#include "platform/quit_signals.h"
 
 #include <iostream>
 
@@ -21,9 +22,12 @@ int main(int argc, char** argv)
     const ParsedCommandLine commandLine = ParseCommandLine(argc, argv, std::cout, std::cerr);
     if (commandLine.exitStatus)
         return *commandLine.exitStatus;
-    if (const std::optional<int> status
-        = StartInstrument(commandLine.options, std::cout, std::cerr))
+    // The tools' state; it outlives the window's use of it.
+    TInstrument instrument;
+    if (const std::optional<int> status = instrument.Start(commandLine.options, std::cerr))
         return *status;
+    if (NeedsNoWindow(commandLine.options))
+        return RunHeadless(commandLine.options, instrument, std::cout, std::cerr);
     if (!DisplayConfigured(argc, argv)) {
         ReportNoDisplay(std::cerr);
         return kExitFailure;
@@ -43,6 +47,7 @@ int main(int argc, char** argv)
         // Before the form, so that its window has the icon from the start.
         SetApplicationIcon(":/" EYEDIAGRAM_APP_ID ".svg", EYEDIAGRAM_APP_ID);
         Application.CreateForm(Form1);
+        instrument.Install(*Form1);
         Application.Run();
     } catch (const Exception& e) {
         Application.ShowException(e);

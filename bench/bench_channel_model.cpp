@@ -3,7 +3,7 @@
 //
 // Counters: MAC/ns, multiply-adds (200 per transition) per nanosecond of
 // synthesis; x_memcpy, synthesis time over the time to copy Waveform once.
-#include "main_window/channel_model.h"
+#include "main_window/simulation/channel_model.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,11 +16,11 @@
 // BM_ExpandRandomIndexes/pairs:0|1: a layer of random indexes, the worst
 // case for the pair table, one colour a load (0) and through the pairs (1).
 #include "bench/warm_batches.h"
-#include "main_window/channel_model.h"
-#include "main_window/eye_frame.h"
+#include "kernels/palette_expansion.h"
+#include "main_window/simulation/channel_model.h"
+#include "main_window/simulation/eye_frame.h"
 #include "platform/bitmap.h"
 #include "platform/gdi.h"
-#include "platform/palette_expansion.h"
 #include "ximage3/raster.h"
 
 #include <benchmark/benchmark.h>
@@ -69,10 +69,9 @@ void FillWithEyeFrames(TBitmap& layer)
         rows[size_t(y)] = layer.ScanLine(kHeight - 1 - y);  // bottom row first
     ComputePulseResponse();
     SynthesizeWaveform();
-    for (int frame = 0; frame < 64; ++frame) {
-        FadeBuffer(rows.data(), kPictureHeight, kPictureWidth);
-        DrawEyeFrame(rows.data());
-    }
+    for (int frame = 0; frame < 63; ++frame)
+        StepEyeFrame(rows.data(), [] {});
+    DrawEyeFrame(rows.data());  // and the 64th as shown, not yet faded
 }
 
 void ExpandAgainstMemcpy(benchmark::State& state, void (*fill)(TBitmap&), Expand expand)

@@ -15,8 +15,8 @@
 // as called (AVX2 where present) on a layer allocated as the program's are;
 // BM_FadeBytesPortable is the kernel for processors without AVX2.
 #include "bench/warm_batches.h"
+#include "kernels/fade_kernels.h"
 #include "platform/bitmap.h"
-#include "ximage3/fade_kernels.h"
 #include "ximage3/raster.h"
 
 #include <benchmark/benchmark.h>

@@ -10,8 +10,8 @@
 //   frame_us                    the whole frame
 //   *_alone_us                  each part repeated on its own
 //   frame_vs_parts_alone        frame_us over the sum of the parts alone
-#include "main_window/channel_model.h"
-#include "main_window/eye_frame.h"
+#include "main_window/simulation/channel_model.h"
+#include "main_window/simulation/eye_frame.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/gdi.h"
@@ -86,12 +86,10 @@ struct HeadlessPicture {
             std::memcpy(next.ScanLine(row), layer.ScanLine(row), kLayerWidth);
         Frame();
     }
-    void Fade() { FadeBuffer(rows.data(), kPictureHeight, kPictureWidth); }
+    void Fade() { FadeEyeLayer(rows.data()); }
     void Frame()
     {
-        Draw();
-        Show();
-        Fade();
+        StepEyeFrame(rows.data(), [this] { Show(); });
     }
 };
 

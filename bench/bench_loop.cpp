@@ -27,9 +27,9 @@
 //   press_vs_bare_click  press_us over bare_click_us
 //   handler_us           Button1Click alone: a new waveform, the axis and
 //                        its labels, one frame
-#include "main_window/channel_model.h"
-#include "main_window/eye_frame.h"
 #include "main_window/main_form.h"
+#include "main_window/simulation/channel_model.h"
+#include "main_window/simulation/eye_frame.h"
 #include "platform/application.h"
 
 #include <benchmark/benchmark.h>

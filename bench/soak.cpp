@@ -20,9 +20,9 @@
 // is found by stepping NextRandom from the older state until the newer one
 // comes back; then frames = (draws - 780 x presses) / 15. The count is taken
 // only from timer slots, which run between frames, never inside one.
-#include "main_window/channel_model.h"
-#include "main_window/eye_frame.h"
 #include "main_window/main_form.h"
+#include "main_window/simulation/channel_model.h"
+#include "main_window/simulation/eye_frame.h"
 #include "platform/application.h"
 
 #include <QTest>

@@ -6,9 +6,8 @@
 // controls exist, before the window is first shown.
 #include "main_window/main_form.h"
 
-#include "main_window/channel_model.h"
-#include "main_window/eye_frame.h"
-#include "main_window/instrument.h"
+#include "main_window/simulation/channel_model.h"
+#include "main_window/simulation/eye_frame.h"
 #include "platform/open_dialog.h"
 
 TForm1* Form1 = nullptr;
@@ -117,5 +116,4 @@ void TForm1::FormCreate(TObject* /*Sender*/)
     xmg->Canvas()->Draw(0, 0, xmg->FBitmaps[0]);
 
     ComputePulseResponse();
-    InstallInstrument(*this);
 }

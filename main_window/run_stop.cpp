@@ -8,11 +8,9 @@
 // Window canvas coordinates: client pixels, (0, 0) top left, y down. The
 // axis stands left of the picture (which covers x 50..549, y 20..419): value
 // +3.5 at y = 80, 0 at y = 220, -3.5 at y = 360, 20 pixels per half unit.
-#include "main_window/channel_model.h"
-#include "main_window/eye_frame.h"
-#include "main_window/frame_rate.h"
-#include "main_window/instrument.h"
 #include "main_window/main_form.h"
+#include "main_window/simulation/channel_model.h"
+#include "main_window/simulation/eye_frame.h"
 #include "platform/application.h"
 
 uint8_t StopFlag = 0;
@@ -88,18 +86,9 @@ void DrawAxis(TCanvas& canvas)
         canvas.TextOut(label.x, label.y, label.text);
 }
 
-// Draws one frame into layer 0, shows it, then fades the layer one step:
-// the fade comes after the display, so every shown frame holds its new
-// traces at full brightness. Allocates nothing (the picture exists). The
-// fade counts 400 x 500 bytes from the bottom row on, not pixels of the
-// picture: with rows 504 wide it stops inside row 396, and the top rows it
-// misses hold only the outline, which every frame draws again.
-void ShowEyeFrame(TXImage3& image)
+bool StopRequested()
 {
-    const RowTable rows = image.FRowTables[0];
-    DrawEyeFrame(rows);
-    image.Canvas()->Draw(0, 0, image.FBitmaps[0]);
-    FadeBuffer(rows, kPictureHeight, kPictureWidth);
+    return StopFlag != 0;
 }
 
 }  // namespace
@@ -119,19 +108,32 @@ void TForm1::Button1Click(TObject* /*Sender*/)
 {
     StopFlag = 0;
     Button2->SetFocus();
-    SynthesizeWaveform();
-    WaveformSynthesized(*this);
+    NewWaveform();
     DrawAxis(*Canvas());
     if (gFrameLoopRunning) {
-        ShowEyeFrame(*xmg);  // StopFlag is clear: nothing has been dispatched since
+        ShowEyeFrame();  // StopFlag is clear: nothing has been dispatched since
         return;
     }
     FrameLoopScope running;
     while (StopFlag == 0) {
-        ShowEyeFrame(*xmg);
+        ShowEyeFrame();
         Application.ProcessMessages();
-        PaceFrame();
+        if (FRunExtension)
+            FRunExtension->FrameDispatched(StopRequested);
     }
+}
+
+void TForm1::ShowEyeFrame()
+{
+    StepEyeFrame(xmg->FRowTables[0], [this] { xmg->Canvas()->Draw(0, 0, xmg->FBitmaps[0]); });
+}
+
+void TForm1::NewWaveform()
+{
+    if (FRunExtension)
+        FRunExtension->NewWaveform();
+    else
+        SynthesizeWaveform();
 }
 
 void TForm1::Button2Click(TObject* /*Sender*/)

@@ -1,8 +1,8 @@
 #include "platform/application.h"
 
+#include "desktop/layout_faces.h"
 #include "platform/exception_hook.h"
 #include "platform/form.h"
-#include "platform/layout_faces.h"
 
 #include <QApplication>
 #include <QMessageBox>

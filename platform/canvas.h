@@ -28,8 +28,8 @@
 
 #include "platform/color.h"
 #include "platform/component.h"
+#include "platform/deferred_draw.h"
 #include "platform/font.h"
-#include "platform/palette_expansion.h"
 
 #include <QFont>
 #include <QFontMetrics>

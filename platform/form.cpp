@@ -1,8 +1,8 @@
 #include "platform/form.h"
 
+#include "desktop/placement.h"
 #include "platform/exception.h"
 #include "platform/exception_hook.h"
-#include "platform/placement.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 // that stands in for the layout's "MS Sans Serif" and in each face it may
 // fall back to: every label leaves at least two columns of background before
 // its long tick at x = 32.
+#include "desktop/layout_faces.h"
 #include "main_window/main_form.h"
-#include "platform/layout_faces.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The main window as the application creates it: the window it shows, and
 // the state FormCreate leaves behind (palette, layers, picture, pulse
 // response, dialog option), plus the bindings of its events.
-#include "main_window/channel_model.h"
 #include "main_window/main_form.h"
+#include "main_window/simulation/channel_model.h"
 #include "platform/application.h"
 #include "platform/open_dialog.h"
 

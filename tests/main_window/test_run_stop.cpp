@@ -6,9 +6,9 @@
 // The generator counts the work done: a synthesis draws 780 values and a
 // frame 15, so the draws between two generator states tell how many
 // syntheses and frames ran in between, and in which mix.
-#include "main_window/channel_model.h"
-#include "main_window/eye_frame.h"
 #include "main_window/main_form.h"
+#include "main_window/simulation/channel_model.h"
+#include "main_window/simulation/eye_frame.h"
 #include "platform/application.h"
 #include "platform/exception.h"
 #include "tests/support/allocation_counter.h"

@@ -2,7 +2,8 @@
 //
 // The fade runs through FadeBuffer and through each of its kernels directly,
 // so the portable loop is covered on a processor that has AVX2 as well.
-#include "ximage3/fade_kernels.h"
+#include "kernels/fade_kernels.h"
+#include "kernels/vector_support.h"
 #include "ximage3/raster.h"
 
 #include <gtest/gtest.h>

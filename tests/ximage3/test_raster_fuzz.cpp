@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "ximage3/fade_kernels.h"
+#include "kernels/fade_kernels.h"
 #include "ximage3/raster.h"
 
 #if defined(__SANITIZE_ADDRESS__)

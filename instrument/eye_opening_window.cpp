@@ -1,0 +1,66 @@
+// eye_opening_window.cpp - the eye-opening window's layout and text.
+#include "instrument/eye_opening_window.h"
+
+#include "instrument/eye_opening.h"
+#include "instrument/noise.h"
+
+#include <cstdio>
+
+namespace {
+const TControlLayout<TEyeOpeningForm> kEyeOpeningControls[] = {
+    {.Make = Field<&TEyeOpeningForm::Label1>,
+        .Name = "Label1",
+        .Left = 12,
+        .Top = 10,
+        .Width = 236,
+        .Height = 120},
+};
+
+// A fixed-pitch face keeps the numbers of the six lines in columns.
+const TFormLayout<TEyeOpeningForm> kEyeOpeningLayout = {
+    .Name = "EyeOpeningForm",
+    .Left = 0,
+    .Top = 0,
+    .Caption = "Eye opening",
+    .ClientWidth = 260,
+    .ClientHeight = 140,
+    .BorderStyle = bsSingle,
+    .BorderIcons = biSystemMenu,
+    .Position = poDesigned,
+    .Color = clBtnFace,
+    .Font = {"Courier New", -12, clWindowText, DEFAULT_CHARSET, 0},
+    .PixelsPerInch = 96,
+    .TextHeight = 14,
+    .OldCreateOrder = false,
+    .Controls = kEyeOpeningControls,
+};
+
+std::string NoiseLine(const WaveformNoise& noise)
+{
+    const std::optional<double> snr = noise.WaveformSnrDb();
+    if (!snr)
+        return "no noise";
+    char line[48];
+    std::snprintf(line, sizeof line, "noise at %g dB SNR", *snr);
+    return line;
+}
+}  // namespace
+
+TEyeOpeningForm::TEyeOpeningForm(TComponent* owner, const WaveformNoise& noise)
+    : TForm(owner), FNoise(noise)
+{
+    LoadLayout(*this, kEyeOpeningLayout);
+}
+
+void TEyeOpeningForm::Refresh(bool haveWaveform)
+{
+    if (!haveWaveform) {
+        Label1->SetCaption("No waveform yet: press Run.");
+        return;
+    }
+    std::string text = NoiseLine(FNoise);
+    int k = 1;
+    for (const EyeOpening& eye : MeasureEyes(FNoise.Unlimited(), FNoise.Noiseless()))
+        text.append(1, '\n').append(DescribeEye(k++, eye));
+    Label1->SetCaption(text);
+}

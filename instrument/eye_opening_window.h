@@ -1,0 +1,26 @@
+// eye_opening_window.h - TEyeOpeningForm: a small window listing the height
+// and width of the six eyes of the current waveform (see eye_opening.h).
+//
+// Closing it hides it; Refresh measures the current waveform again and is
+// called for every new one while the window is shown.
+#pragma once
+
+#include "platform/form.h"
+#include "platform/label.h"
+
+class WaveformNoise;
+
+class TEyeOpeningForm : public TForm {
+public:
+    // Measures the waveform as noise left it.
+    TEyeOpeningForm(TComponent* owner, const WaveformNoise& noise);
+
+    TLabel* Label1 = nullptr;
+
+    // haveWaveform: false before the first "&Run", when there is nothing to
+    // measure.
+    void Refresh(bool haveWaveform);
+
+private:
+    const WaveformNoise& FNoise;
+};

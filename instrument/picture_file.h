@@ -1,0 +1,11 @@
+// picture_file.h - the eye diagram's picture saved as a file.
+#pragma once
+
+#include <string>
+
+class TXImage3;
+
+// Writes layer 0 of image as the picture shows it (500 x 400, its palette)
+// to fileName as an indexed PNG (png_file.h); false with a one-line reason
+// in error on failure.
+bool SavePicture(const TXImage3& image, const std::string& fileName, std::string& error);

@@ -1,0 +1,221 @@
+// picture_menu.cpp - the picture's context menu and what its items do.
+#include "instrument/picture_menu.h"
+
+#include "desktop/screen.h"
+#include "instrument/eye_opening_window.h"
+#include "instrument/frame_rate.h"
+#include "instrument/noise.h"
+#include "instrument/picture_file.h"
+#include "main_window/main_form.h"
+#include "main_window/simulation/eye_frame.h"
+#include "platform/exception.h"
+#include "platform/open_dialog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace {
+
+constexpr int kFrameRateGroup = 1;
+constexpr int kNoiseGroup = 2;
+constexpr int kPersistenceFrames = 31;  // a trace shows at 31 brightnesses
+constexpr double kFrameRates[] = {240, 120, 60, 30};
+constexpr double kSnrLevels[] = {30, 20, 14, 10, 6};
+
+std::string FormatNumber(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// The accelerator goes on the first digit no earlier choice has taken.
+std::string WithAccelerator(const std::string& caption, std::string& taken)
+{
+    std::string marked;
+    bool placed = false;
+    for (const char c : caption) {
+        if (!placed && c >= '0' && c <= '9' && taken.find(c) == std::string::npos) {
+            taken.push_back(c);
+            marked.push_back('&');
+            placed = true;
+        }
+        marked.push_back(c);
+    }
+    return marked;
+}
+
+std::string FrameRateCaption(double rate)
+{
+    const double seconds = kPersistenceFrames / rate;
+    char caption[96];
+    if (seconds < 1)
+        std::snprintf(caption, sizeof caption, "%g frames a second (persistence %.0f ms)", rate,
+            seconds * 1000);
+    else
+        std::snprintf(
+            caption, sizeof caption, "%g frames a second (persistence %.3g s)", rate, seconds);
+    return caption;
+}
+
+std::string SnrCaption(double snr)
+{
+    return FormatNumber("%g dB SNR", snr);
+}
+
+// The standard choices, and the current value after them when it is not one.
+std::vector<double> Choices(std::span<const double> standard, std::optional<double> current)
+{
+    std::vector<double> choices(standard.begin(), standard.end());
+    if (current && std::find(choices.begin(), choices.end(), *current) == choices.end())
+        choices.push_back(*current);
+    return choices;
+}
+
+// Right of the main window, level with its top, when the desktop has room
+// for it there; otherwise left of it, or at the desktop's right edge.
+void PlaceBeside(TForm& window, const TForm& main)
+{
+    constexpr int kGap = 16;  // room for the window frames
+    const TWorkArea area = WorkArea();
+    int left = main.Left() + main.Width() + kGap;
+    if (left + window.Width() > area.left + area.width) {
+        left = main.Left() - window.Width() - kGap;
+        if (left < area.left)
+            left = area.left + area.width - window.Width();
+    }
+    window.SetLeft(left);
+    window.SetTop(main.Top());
+}
+
+}  // namespace
+
+TPictureMenu::TPictureMenu(TForm1& form, FramePacer& pacer, WaveformNoise& noise)
+    : TPopupMenu(&form), FForm(form), FNoise(noise)
+{
+    Name = "PictureMenu";
+    AddChoices(AddItem(Items(), "&Frame rate", nullptr),
+        {.group = kFrameRateGroup,
+            .offCaption = "&As fast as possible",
+            .standard = kFrameRates,
+            .current
+            = pacer.FrameRate() > 0 ? std::optional<double>(pacer.FrameRate()) : std::nullopt,
+            .caption = FrameRateCaption,
+            .choose
+            = [&pacer](std::optional<double> rate) { pacer.SetFrameRate(rate.value_or(0)); }});
+    AddChoices(AddItem(Items(), "&Noise", nullptr),
+        {.group = kNoiseGroup,
+            .offCaption = "&Off",
+            .standard = kSnrLevels,
+            .current = noise.snrDb,
+            .caption = SnrCaption,
+            .choose = [&noise](std::optional<double> snr) { noise.snrDb = snr; }});
+    AddItem(Items(), "&Eye opening", [this](TObject*) { ShowEyeOpening(); });
+    AddItem(Items(), "-", nullptr);
+    AddItem(Items(), "&Load palette...", [this](TObject*) { LoadPalette(); });
+    AddItem(Items(), "&Save picture...", [this](TObject*) { SavePicture(); });
+    AddItem(Items(), "-", nullptr);
+    AddItem(Items(), "&Clear", [this](TObject*) { Clear(); });
+    AttachPopupMenu(*form.xmg, *this);
+}
+
+TMenuItem* TPictureMenu::AddItem(
+    TMenuItem* parent, const std::string& caption, TNotifyEvent onClick)
+{
+    auto* item = new TMenuItem(this);
+    item->SetCaption(caption);
+    item->OnClick = std::move(onClick);
+    parent->Add(item);
+    return item;
+}
+
+// One radio group: "off" first, then the standard values and the current
+// one when it is not among them; the current choice checked.
+void TPictureMenu::AddChoices(TMenuItem* parent, const ChoiceList& list)
+{
+    const auto addChoice = [&](const std::string& caption, std::optional<double> value) {
+        TMenuItem* item
+            = AddItem(parent, caption, [choose = list.choose, value](TObject*) { choose(value); });
+        item->SetRadioItem(true);
+        item->SetGroupIndex(list.group);
+        item->SetAutoCheck(true);
+        item->SetChecked(list.current == value);
+    };
+    addChoice(list.offCaption, std::nullopt);
+    std::string taken;
+    for (const double value : Choices(list.standard, list.current))
+        addChoice(WithAccelerator(list.caption(value), taken), value);
+}
+
+void TPictureMenu::WaveformChanged()
+{
+    FHaveWaveform = true;
+    FFrameDrawn = true;  // "&Run" draws a frame before anything else can happen
+    if (FEyeOpening && FEyeOpening->Visible())
+        FEyeOpening->Refresh(true);
+}
+
+void TPictureMenu::ShowEyeOpening()
+{
+    if (!FEyeOpening) {
+        FEyeOpening = new TEyeOpeningForm(&FForm, FNoise);
+        PlaceBeside(*FEyeOpening, FForm);
+    }
+    FEyeOpening->Refresh(FHaveWaveform);
+    FEyeOpening->Show();
+}
+
+// After a frame the loop fades the layer, so it holds the picture last shown
+// one step dimmer, with the outline and the markers faded into the
+// background. Showing it again puts them back first, as every frame draws
+// them (the next frame draws them over the same pixels anyway, so no frame
+// to come changes): the picture then differs from the one it replaces only
+// in traces one step dimmer.
+void TPictureMenu::ShowLayer()
+{
+    TXImage3& image = *FForm.xmg;
+    if (FFrameDrawn)
+        DrawEyeOverlay(image.FRowTables[0]);
+    image.Canvas()->Draw(0, 0, image.FBitmaps[0]);
+}
+
+// The component's own dialog and rules; then both layers take the new
+// colours and the picture shows them.
+void TPictureMenu::LoadPalette()
+{
+    TXImage3& image = *FForm.xmg;
+    image.LoadPalette();
+    image.AssignPalette(0);
+    image.AssignPalette(1);
+    ShowLayer();
+}
+
+// The layer is shown as it is saved, so the file holds exactly the picture
+// the window shows.
+void TPictureMenu::SavePicture()
+{
+    TSaveDialog dialog(this);
+    dialog.Title = "Save Picture";
+    dialog.Filter = "PNG pictures (*.png)|*.png";
+    dialog.DefaultExt = "png";
+    dialog.FileName = "eyediagram.png";
+    if (!dialog.Execute())
+        return;
+    ShowLayer();
+    std::string error;
+    if (!::SavePicture(*FForm.xmg, dialog.FileName, error))
+        throw Exception(error);
+}
+
+void TPictureMenu::Clear()
+{
+    TXImage3& image = *FForm.xmg;
+    const TBitmap& layer = *image.FBitmaps[0];
+    std::memset(image.FRowTables[0][0], 0, static_cast<size_t>(layer.Width() * layer.Height()));
+    FFrameDrawn = false;
+    ShowLayer();
+}

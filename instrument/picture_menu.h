@@ -1,0 +1,69 @@
+// picture_menu.h - TPictureMenu: the context menu of the eye diagram's
+// picture (right button, Menu key, Shift+F10), so that the window's layout
+// stays as it is. All its tools are opt-in: until one is chosen the
+// program does exactly what it does without the menu.
+//
+//   Frame rate        as fast as possible (default), 240, 120, 60 or 30
+//                     frames a second, each with the persistence it gives
+//                     (31 frames); takes effect at the next frame
+//   Noise             off (default) or 30, 20, 14, 10, 6 dB SNR, for the
+//                     waveforms of the following "&Run"s
+//   Eye opening       shows the window with the six eyes' height and width
+//   Load palette...   the component's LoadPalette, then layers 0 and 1 take
+//                     the new colours and the picture shows them at once
+//   Save picture...   the picture as it is shown, as an indexed PNG (the
+//                     layer is shown as it is saved)
+//   Clear             layer 0 to 0, shown
+//
+// A frame rate or signal-to-noise ratio given on the command line that is
+// not among the choices is added to them, checked.
+#pragma once
+
+#include "platform/popup_menu.h"
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+class FramePacer;
+class TForm1;
+class TEyeOpeningForm;
+class WaveformNoise;
+
+class TPictureMenu : public TPopupMenu {
+public:
+    // Owned by the form and attached to its picture; its choices set the
+    // frame-rate cap and the noise, which outlive it.
+    TPictureMenu(TForm1& form, FramePacer& pacer, WaveformNoise& noise);
+
+    // A new waveform has been synthesised: the eye-opening window follows.
+    void WaveformChanged();
+    // Null until "Eye opening" is first chosen.
+    TEyeOpeningForm* EyeOpeningWindow() const { return FEyeOpening; }
+
+private:
+    // A group of radio items choosing one value or none ("off").
+    struct ChoiceList {
+        int group;
+        const char* offCaption;
+        std::span<const double> standard;
+        std::optional<double> current;
+        std::string (*caption)(double value);
+        std::function<void(std::optional<double> value)> choose;
+    };
+
+    TMenuItem* AddItem(TMenuItem* parent, const std::string& caption, TNotifyEvent onClick);
+    void AddChoices(TMenuItem* parent, const ChoiceList& list);
+    void ShowEyeOpening();
+    void ShowLayer();
+    void LoadPalette();
+    void SavePicture();
+    void Clear();
+
+    TForm1& FForm;
+    const WaveformNoise& FNoise;
+    TEyeOpeningForm* FEyeOpening = nullptr;
+    bool FHaveWaveform = false;
+    bool FFrameDrawn = false;  // since start-up or the last Clear
+};

@@ -1,9 +1,0 @@
-#include "platform/headless.h"
-
-#include <QByteArray>
-#include <QtGlobal>
-
-void UseNoDisplay()
-{
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-}

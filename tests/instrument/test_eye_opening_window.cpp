@@ -1,0 +1,36 @@
+// The eye-opening window: the eyes of each new waveform, as measured.
+#include "instrument/eye_opening.h"
+#include "instrument/eye_opening_window.h"
+#include "tests/support/picture_menu_fixture.h"
+
+namespace {
+
+using namespace picture_menu_fixture;
+
+TEST_F(PictureMenu, EyeOpeningListsTheEyesOfEachNewWaveform)
+{
+    Choose({Qt::Key_E});
+    TEyeOpeningForm* window = FMenu->EyeOpeningWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->Visible());
+    EXPECT_EQ(window->Label1->Caption(), "No waveform yet: press Run.");
+
+    const auto expected = [this] {
+        std::string text = FInstrument.Noise().WaveformSnrDb() ? "noise at 6 dB SNR" : "no noise";
+        int k = 1;
+        for (const EyeOpening& eye :
+            MeasureEyes(FInstrument.Noise().Unlimited(), FInstrument.Noise().Noiseless()))
+            text.append(1, '\n').append(DescribeEye(k++, eye));
+        return text;
+    };
+    Animate(30);
+    EXPECT_EQ(window->Label1->Caption(), expected());
+    EXPECT_NE(window->Label1->Caption().find("eye 6: height 1.000"), std::string::npos);
+    const std::string clean = window->Label1->Caption();
+    FInstrument.Noise().snrDb = 6;
+    Animate(30);
+    EXPECT_EQ(window->Label1->Caption(), expected());
+    EXPECT_NE(window->Label1->Caption(), clean);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// The frame-rate cap chosen from the menu: the same frames, paced, and
+// Stop still at once; nothing allocated in the capped loop.
+#include "tests/support/allocation_counter.h"
+#include "tests/support/picture_menu_fixture.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace picture_menu_fixture;
+
+// A capped loop draws what the loop draws without a cap (the same frames
+// from the same random numbers), sleeps between frames, and still stops at
+// once.
+TEST_F(PictureMenu, TheFrameRateCapPacesTheSameFramesAndStopStillActsAtOnce)
+{
+    Choose({Qt::Key_F, Qt::Key_1});
+    EXPECT_EQ(FInstrument.Pacer().FrameRate(), 120);
+    const std::vector<uint8_t> start = LayerBytes();
+    const uint32_t before = RandomState;
+    const double wall = Seconds(CLOCK_MONOTONIC), cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const long frames = Animate(400);
+    const double wallTime = Seconds(CLOCK_MONOTONIC) - wall;
+    const double cpuTime = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu;
+    EXPECT_GE(frames, 2);
+    EXPECT_LE(frames, 120 * wallTime + 2) << "over " << wallTime << " s";
+    EXPECT_LT(cpuTime, 0.5 * wallTime) << "the processor idles between frames";
+
+    // The uncapped loop: each frame drawn, shown and faded.
+    const std::vector<uint8_t> capped = LayerBytes();
+    std::copy(start.begin(), start.end(), Layer());
+    RandomState = before;
+    SynthesizeWaveform();
+    for (long f = 0; f < frames; ++f) {
+        DrawEyeFrame(FForm->xmg->FRowTables[0]);
+        FadeBuffer(FForm->xmg->FRowTables[0], kPictureHeight, kPictureWidth);
+    }
+    EXPECT_TRUE(LayerBytes() == capped);
+
+    FInstrument.Pacer().SetFrameRate(0.5);
+    const double stopAt = Seconds(CLOCK_MONOTONIC);
+    EXPECT_EQ(Animate(100), 1) << "one frame, then the wait for the next";
+    EXPECT_LT(Seconds(CLOCK_MONOTONIC) - stopAt, 1.0) << "Stop did not wait out the 2 s frame";
+    FInstrument.Pacer().SetFrameRate(120);
+    EXPECT_GE(Animate(300), 10) << "the next Run does not wait for the frame Stop cut short";
+}
+
+// Counted once the wait has what it needs (its timer, made at the first
+// wait). The window is hidden, so that Qt has nothing to repaint, as in the
+// uncapped loop's test.
+TEST_F(PictureMenu, TheCappedLoopAllocatesNothing)
+{
+    FInstrument.Pacer().SetFrameRate(240);
+    FForm->Widget()->hide();
+    Application.ProcessMessages();
+    uint32_t atStart = 0, atEnd = 0;
+    QTimer start, stop;
+    start.setSingleShot(true);
+    stop.setSingleShot(true);
+    QObject::connect(&start, &QTimer::timeout, [&] {
+        atStart = RandomState;
+        allocation_counter::Start();
+    });
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        allocation_counter::Stop();
+        atEnd = RandomState;
+        FForm->Button2Click(FForm->Button2);
+    });
+    start.start(50);
+    stop.start(250);
+    FForm->Button1Click(FForm->Button1);
+    allocation_counter::Stop();
+    EXPECT_GE(DrawsBetween(atStart, atEnd) / kFrameDraws, 10) << "frames counted";
+    EXPECT_EQ(allocation_counter::Allocations(), 0);
+}
+
+}  // namespace
