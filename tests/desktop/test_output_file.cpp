@@ -1,0 +1,224 @@
+// Writing files: what may be replaced and what is refused and left as it
+// was, links that stay links, no temporary left behind on any failure, and
+// "-" for standard output (never binary bytes on a terminal).
+#include "desktop/output_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::vector<uint8_t> kBytes = {0x89, 'P', 'N', 'G', 0, 1, 2, 3, 0xFF};
+
+class OutputFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/test_output_file.XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr);
+        FFolder = folder;
+    }
+    void TearDown() override
+    {
+        const std::string command = "rm -rf '" + FFolder + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    std::string Path(const std::string& name) const { return FFolder + "/" + name; }
+
+    std::set<std::string> Contents(const std::string& sub = "") const
+    {
+        std::set<std::string> names;
+        DIR* dir = ::opendir((sub.empty() ? FFolder : Path(sub)).c_str());
+        while (const dirent* entry = dir ? ::readdir(dir) : nullptr)
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.insert(entry->d_name);
+        if (dir)
+            ::closedir(dir);
+        return names;
+    }
+
+    std::string Read(const std::string& path) const
+    {
+        std::string text;
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        char buffer[256];
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, size_t(n));
+        if (fd >= 0)
+            ::close(fd);
+        return text;
+    }
+
+    void Put(const std::string& name, const std::string& text) const
+    {
+        const int fd = ::open(Path(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
+        ::close(fd);
+    }
+
+    std::string FFolder;
+};
+
+std::string AsText(const std::vector<uint8_t>& bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST_F(OutputFile, WritesAMissingFileAndReplacesARegularOneKeepingItsPermissions)
+{
+    std::string error;
+    ASSERT_TRUE(WriteFileReplacing(Path("new.png"), kBytes, error)) << error;
+    EXPECT_EQ(Read(Path("new.png")), AsText(kBytes));
+
+    Put("old.png", "older and longer content");
+    ASSERT_EQ(::chmod(Path("old.png").c_str(), 0640), 0);
+    ASSERT_TRUE(WriteFileReplacing(Path("old.png"), kBytes, error)) << error;
+    EXPECT_EQ(Read(Path("old.png")), AsText(kBytes));
+    struct stat info {};
+    ASSERT_EQ(::stat(Path("old.png").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(Contents(), (std::set<std::string>{"new.png", "old.png"})) << "no temporary left";
+}
+
+TEST_F(OutputFile, ALinkToARegularFileStaysALinkAndItsTargetIsReplaced)
+{
+    ASSERT_EQ(::mkdir(Path("elsewhere").c_str(), 0755), 0);
+    Put("elsewhere/real.png", "old");
+    ASSERT_EQ(::symlink("elsewhere/real.png", Path("link.png").c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(WriteFileReplacing(Path("link.png"), kBytes, error)) << error;
+    struct stat info {};
+    ASSERT_EQ(::lstat(Path("link.png").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(Read(Path("elsewhere/real.png")), AsText(kBytes));
+    EXPECT_EQ(Contents(), (std::set<std::string>{"elsewhere", "link.png"}));
+    EXPECT_EQ(Contents("elsewhere"), (std::set<std::string>{"real.png"}));
+}
+
+TEST_F(OutputFile, WhatIsNotARegularFileIsRefusedAndLeftAsItWas)
+{
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir(Path("folder").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("fifo", Path("link-to-fifo").c_str()), 0);
+    ASSERT_EQ(::symlink("nothing", Path("dangling").c_str()), 0);
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"fifo", "named pipe"},
+        {"folder", "folder"},
+        {"link-to-fifo", "named pipe"},
+        {"dangling", "link to nothing"},
+        {"missing/eye.png", "No such file"},
+    };
+    // A device node of our own, with the numbers of the null device, inside
+    // the test's folder.
+    if (::geteuid() == 0 && ::mknod(Path("device").c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0)
+        cases.push_back({"device", "device"});
+    const std::set<std::string> before = Contents();
+    for (const auto& [name, reason] : cases) {
+        SCOPED_TRACE(name);
+        struct stat was {};
+        const bool existed = ::lstat(Path(name).c_str(), &was) == 0;
+        std::string checkError, error;
+        EXPECT_FALSE(CheckOutputFile(Path(name), checkError));
+        EXPECT_FALSE(WriteFileReplacing(Path(name), kBytes, error));
+        EXPECT_EQ(error, checkError);
+        EXPECT_NE(error.find("'" + Path(name) + "'"), std::string::npos) << error;
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+        struct stat is {};
+        if (existed) {
+            ASSERT_EQ(::lstat(Path(name).c_str(), &is), 0);
+            EXPECT_EQ(is.st_ino, was.st_ino);
+            EXPECT_EQ(is.st_mode, was.st_mode);
+        }
+        EXPECT_EQ(Contents(), before);
+    }
+}
+
+// A write that fails half way (the file size limit here) leaves the old
+// file as it was and no temporary.
+TEST_F(OutputFile, AFailedWriteLeavesNoTemporaryAndTheOldFile)
+{
+    Put("old.png", "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4, 4};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::string error;
+        const bool written = WriteFileReplacing(Path("old.png"), kBytes, error);
+        ::_exit(!written && error.find("old.png") != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Read(Path("old.png")), "old");
+    EXPECT_EQ(Contents(), (std::set<std::string>{"old.png"}));
+}
+
+// Standard output, pointed at fd for the call.
+bool WriteToStandardOutput(int fd, OutputKind kind, std::string& error)
+{
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(fd, STDOUT_FILENO);
+    const bool written = WriteFileReplacing("-", kBytes, error, kind);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    return written;
+}
+
+std::string Available(int fd)
+{
+    std::string text;
+    pollfd ready{fd, POLLIN, 0};
+    char buffer[256];
+    while (::poll(&ready, 1, 100) == 1 && (ready.revents & POLLIN)) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        text.append(buffer, size_t(n));
+    }
+    return text;
+}
+
+TEST_F(OutputFile, DashIsStandardOutputWhichATerminalGetsNoBinaryBytesOf)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    std::string error;
+    EXPECT_TRUE(WriteToStandardOutput(pipeEnds[1], OutputKind::Binary, error)) << error;
+    ::close(pipeEnds[1]);
+    EXPECT_EQ(Available(pipeEnds[0]), AsText(kBytes));
+    ::close(pipeEnds[0]);
+
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    EXPECT_FALSE(WriteToStandardOutput(slave, OutputKind::Binary, error));
+    EXPECT_NE(error.find("terminal"), std::string::npos) << error;
+    EXPECT_EQ(Available(master), "");
+    EXPECT_TRUE(WriteToStandardOutput(slave, OutputKind::Text, error)) << "text may go there";
+    EXPECT_NE(Available(master), "");
+    ::close(slave);
+    ::close(master);
+    EXPECT_EQ(Contents(), std::set<std::string>{}) << "no file named '-'";
+}
+
+}  // namespace
