@@ -4,7 +4,8 @@
 // exception that escaped start-up or the event loop; 2 for a command line it
 // does not understand; 1 when there is no display to open or the connection
 // to it is lost. A mode without a window (--render, --eye-opening) ends it
-// before the window with a status of its own.
+// before the window with a status of its own (a render stopped by a quit
+// signal ends by that signal).
 #include "desktop/application_icon.h"
 #include "desktop/display.h"
 #include "desktop/quit_signals.h"
@@ -16,6 +17,10 @@
 #include "platform/exception.h"
 
 #include <iostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -27,16 +32,25 @@ int main(int argc, char** argv)
     if (const std::optional<int> status = instrument.Start(commandLine.options, std::cerr))
         return *status;
     if (NeedsNoWindow(commandLine.options))
-        return RunHeadless(commandLine.options, instrument, std::cout, std::cerr);
+        return RunHeadless(
+            commandLine.options, instrument, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
     if (!DisplayConfigured(argc, argv)) {
         ReportNoDisplay(std::cerr);
         return kExitFailure;
     }
+    // The toolkit's options as the parser handed them on, for the Qt
+    // application, which keeps them for its whole life.
+    std::vector<std::string> toolkitWords = commandLine.toolkitArguments;
+    std::vector<char*> toolkitArgv;
+    for (std::string& word : toolkitWords)
+        toolkitArgv.push_back(word.data());
+    int toolkitArgc = static_cast<int>(toolkitArgv.size());
+    toolkitArgv.push_back(nullptr);
     const TDisplayLossExit displayLossExit;
     try {
         {
             const TDisplayOpening opening;
-            Application.Initialize(argc, argv);
+            Application.Initialize(toolkitArgc, toolkitArgv.data());
         }
         CallOnQuitSignals([] {
             if (TForm* form = Application.MainForm())

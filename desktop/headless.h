@@ -3,5 +3,12 @@
 
 // Makes the application object, when it is made after this call, draw on
 // no screen at all: windows exist but are never shown anywhere, so no
-// display is needed, whatever platform the environment names.
+// display is needed, whatever platform the environment names. Without
+// XDG_RUNTIME_DIR (a cron job, a container, a session without a login
+// manager) the toolkit would warn about it on every run; such a run gets a
+// private runtime folder of its own instead, removed again at exit (and by
+// RemovePrivateRuntimeFolder before a process ends otherwise).
 void UseNoDisplay();
+
+// Removes the private runtime folder UseNoDisplay made, if any.
+void RemovePrivateRuntimeFolder();

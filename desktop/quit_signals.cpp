@@ -11,6 +11,12 @@
 
 namespace {
 int gSignalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t gNotedSignal = 0;
+
+void NoteSignal(int signal)
+{
+    gNotedSignal = signal;
+}
 
 void WriteSignalByte(int)
 {
@@ -53,4 +59,35 @@ void CallOnQuitSignals(std::function<void()> onQuit)
     // Nobody reads the pipe once the Qt application has gone.
     QObject::connect(notifier, &QObject::destroyed, [] { SetQuitSignalHandler(SIG_DFL); });
     SetQuitSignalHandler(WriteSignalByte);
+}
+
+void NoteQuitSignals()
+{
+    for (const int signal : kQuitSignals) {
+        struct sigaction was = {};
+        sigaction(signal, nullptr, &was);
+        if (was.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action = {};
+        action.sa_handler = NoteSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+int QuitSignalNoted()
+{
+    return gNotedSignal;
+}
+
+void EndBySignal(int signal)
+{
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(signal);
+    _exit(128 + signal);  // not reached: the signal's default action ends the process
 }

@@ -14,3 +14,13 @@
 #include <functional>
 
 void CallOnQuitSignals(std::function<void()> onQuit);
+
+// Without an event loop, for work that runs in steps (a long render): after
+// NoteQuitSignals the same signals, except any the process was started with
+// ignored (a background job's SIGINT), only note that they came, and
+// QuitSignalNoted names the last one (0 for none) for the work to ask
+// between its steps. Once it has cleaned up, EndBySignal ends the process
+// as the signal itself would have, so that whoever started it sees it so.
+void NoteQuitSignals();
+int QuitSignalNoted();
+[[noreturn]] void EndBySignal(int signal);

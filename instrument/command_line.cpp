@@ -1,12 +1,21 @@
 // command_line.cpp - parsing the command line; see command_line.h.
+//
+// The words are read as the bytes argv holds: a file name that is not valid
+// UTF-8 reaches open(2) exactly as it was typed. Only the help text goes
+// through QCommandLineParser, which lays it out.
 #include "instrument/command_line.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #ifndef EYEDIAGRAM_VERSION
 #error "EYEDIAGRAM_VERSION must name the program's version"
@@ -15,150 +24,265 @@
 namespace {
 
 constexpr const char* kProgramName = "eyediagram";
+constexpr const char* kHint = " (see 'eyediagram --help')";
+
+constexpr int kMostRenderFrames = 1'000'000'000;
+constexpr double kSlowestFrameRate = 0.1;
+constexpr double kFastestFrameRate = 10'000;
+
+// Our own options. Every one may be given once, with one dash or two, its
+// value as the next word or after '='.
+struct OptionSpec {
+    const char* name;
+    const char* shortName;  // nullptr: none
+    const char* valueName;  // nullptr: a flag
+    const char* help;
+};
+constexpr OptionSpec kOptions[] = {
+    {"help", "h", nullptr, "Show this help and exit."},
+    {"version", "v", nullptr, "Show the program's version and exit."},
+    {"frame-rate", nullptr, "N",
+        "Draw at most N frames a second (0.1 to 10000); a trace then stays visible for 31 / N "
+        "seconds."},
+    {"snr", nullptr, "DB",
+        "Add white Gaussian noise at this signal-to-noise ratio in dB to every waveform."},
+    {"palette", nullptr, "FILE",
+        "Load this palette file (256 entries of red, green, blue, flag) over the start-up "
+        "colours."},
+    {"render", nullptr, "N",
+        "No window: draw N frames of one Run and save the last as a PNG file (with --output)."},
+    {"output", nullptr, "FILE.png", "The PNG file that --render writes; - for standard output."},
+    {"eye-opening", nullptr, nullptr,
+        "No window: print the height and width of the six eyes of the first waveform and exit."},
+};
+
+// The modes without a window that print or write data: each is the whole
+// run, so no two of them go together, and none with --frame-rate, which
+// paces the window's animation. A new such mode is one more name here.
+constexpr std::string_view kNoWindowModes[] = {"render", "eye-opening"};
 
 // The toolkit's own command-line options, as QGuiApplication, QApplication
-// and the X11 and Wayland platform plugins read them. They are declared so
-// that the parser lets them through (hidden from --help), not acted on here.
-constexpr const char* kToolkitOptionsWithValue[]
+// and the X11 and Wayland platform plugins read them. They are let through
+// (hidden from --help) to the Qt application, not acted on here.
+constexpr std::string_view kToolkitOptionsWithValue[]
     = {"platform", "platformpluginpath", "platformtheme", "plugin", "display", "geometry",
         "qwindowgeometry", "title", "qwindowtitle", "icon", "qwindowicon", "name", "session",
         "style", "stylesheet", "qmljsdebugger", "visual", "fontengine"};
-constexpr const char* kToolkitFlags[]
+constexpr std::string_view kToolkitFlags[]
     = {"reverse", "nograb", "dograb", "sync", "widgetcount", "testability"};
 
-void AddToolkitOptions(QCommandLineParser& parser)
+template <class Range> bool Contains(const Range& names, std::string_view name)
 {
-    for (const char* name : kToolkitOptionsWithValue) {
-        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(option);
-    }
-    for (const char* name : kToolkitFlags) {
-        QCommandLineOption option(QString::fromLatin1(name));
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(option);
-    }
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
-QStringList ArgumentList(int argc, const char* const* argv)
+const OptionSpec* FindOption(std::string_view name, bool singleDash)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    if (arguments.isEmpty())
-        arguments << QString::fromLatin1(kProgramName);
-    return arguments;
+    for (const OptionSpec& option : kOptions)
+        if (name == option.name || (singleDash && option.shortName && name == option.shortName))
+            return &option;
+    return nullptr;
+}
+
+bool IsKnownName(std::string_view name)
+{
+    return FindOption(name, false) || Contains(kToolkitOptionsWithValue, name)
+        || Contains(kToolkitFlags, name);
+}
+
+// A word that stands where a value should: one of our option names with two
+// dashes is that option, not the value (`--output --render 3`).
+bool IsOptionWord(std::string_view word)
+{
+    if (!word.starts_with("--"))
+        return false;
+    word.remove_prefix(2);
+    return IsKnownName(word.substr(0, word.find('=')));
 }
 
 // Without an application object QCommandLineParser cannot know the
 // program's name and writes a placeholder in its place.
-std::string HelpText(const QCommandLineParser& parser)
+std::string HelpText()
 {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Animates the eye diagram of a simulated E2PR4 magnetic-recording read channel."));
+    for (const OptionSpec& option : kOptions) {
+        QStringList names;
+        if (option.shortName)
+            names << QString::fromLatin1(option.shortName);
+        names << QString::fromLatin1(option.name);
+        parser.addOption(QCommandLineOption(names, QString::fromUtf8(option.help),
+            option.valueName ? QString::fromLatin1(option.valueName) : QString()));
+    }
     QString text = parser.helpText();
     text.replace(QStringLiteral("<executable_name>"), QString::fromLatin1(kProgramName));
     return text.toStdString();
 }
 
-void ReportUsageError(std::ostream& err, const QString& problem)
-{
-    err << kProgramName << ": " << problem.toStdString() << '\n'
-        << "Try '" << kProgramName << " --help' for more information.\n";
-}
-
-// A value its option does not take: one line, the hint at its end.
-void ReportBadValue(
-    std::ostream& err, const QCommandLineOption& option, const QString& value, const char* expected)
-{
-    err << kProgramName << ": --" << option.names().constFirst().toStdString() << " takes "
-        << expected << ", not '" << value.toStdString() << "' (see '" << kProgramName
-        << " --help')\n";
-}
-
-// The instrument's options (see main_window/instrument.h).
-struct InstrumentOptions {
-    QCommandLineOption frameRate{QStringLiteral("frame-rate"),
-        QStringLiteral("Draw at most N frames a second; a trace then stays visible for 31 / N "
-                       "seconds."),
-        QStringLiteral("N")};
-    QCommandLineOption snr{QStringLiteral("snr"),
-        QStringLiteral("Add white Gaussian noise at this signal-to-noise ratio in dB to every "
-                       "waveform."),
-        QStringLiteral("DB")};
-    QCommandLineOption palette{QStringLiteral("palette"),
-        QStringLiteral("Load this palette file (256 entries of red, green, blue, flag) over the "
-                       "start-up colours."),
-        QStringLiteral("FILE")};
-    QCommandLineOption render{QStringLiteral("render"),
-        QStringLiteral("No window: draw N frames of one Run and save the last as a PNG file "
-                       "(with --output)."),
-        QStringLiteral("N")};
-    QCommandLineOption output{QStringLiteral("output"),
-        QStringLiteral("The PNG file that --render writes."), QStringLiteral("FILE.png")};
-    QCommandLineOption eyeOpening{QStringLiteral("eye-opening"),
-        QStringLiteral("No window: print the height and width of the six eyes of the first "
-                       "waveform and exit.")};
-
-    void AddTo(QCommandLineParser& parser) const
-    {
-        for (const QCommandLineOption* option :
-            {&frameRate, &snr, &palette, &render, &output, &eyeOpening})
-            parser.addOption(*option);
-    }
+// The words as the command line gave them, before their values are read.
+struct Words {
+    std::vector<std::pair<const OptionSpec*, std::string>> ours;  // in order, with values
+    std::vector<std::string> toolkit;  // argv[0], then "-name" and any value
 };
 
-std::optional<double> FiniteNumber(const QString& text)
+bool Given(const Words& words, std::string_view name)
 {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+    return std::any_of(words.ours.begin(), words.ours.end(),
+        [&](const auto& word) { return name == word.first->name; });
 }
 
-// Reads the instrument's options into options; false (with the line on
-// err) for a value that is not what its option takes.
-bool ReadInstrumentOptions(const QCommandLineParser& parser, const InstrumentOptions& declared,
-    ProgramOptions& options, std::ostream& err)
+const std::string* ValueOf(const Words& words, std::string_view name)
 {
-    if (parser.isSet(declared.frameRate)) {
-        const QString text = parser.value(declared.frameRate);
-        const std::optional<double> rate = FiniteNumber(text);
-        if (!rate || *rate <= 0) {
-            ReportBadValue(err, declared.frameRate, text, "a number of frames a second above 0");
+    for (const auto& [option, value] : words.ours)
+        if (name == option->name)
+            return &value;
+    return nullptr;
+}
+
+// Splits argv into our options and the toolkit's; empty with problem set
+// (one line, without the program's name and the hint) on a mistake.
+std::optional<Words> SplitWords(int argc, const char* const* argv, std::string& problem)
+{
+    Words words;
+    words.toolkit.push_back(argc > 0 && argv[0] ? argv[0] : kProgramName);
+    std::vector<std::string> seen;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word.size() < 2 || word[0] != '-' || word == "--") {
+            problem = "unexpected argument '" + std::string(word) + "'";
+            return std::nullopt;
+        }
+        const bool singleDash = word[1] != '-';
+        std::string_view body = word.substr(singleDash ? 1 : 2);
+        std::optional<std::string> value;
+        if (const size_t equals = body.find('='); equals != std::string_view::npos) {
+            value = std::string(body.substr(equals + 1));
+            body = body.substr(0, equals);
+        }
+        const std::string typed(word.substr(0, word.size() - (value ? value->size() + 1 : 0)));
+        const OptionSpec* ours = FindOption(body, singleDash);
+        const bool toolkitValue = !ours && Contains(kToolkitOptionsWithValue, body);
+        const bool toolkitFlag = !ours && Contains(kToolkitFlags, body);
+        if (!ours && !toolkitValue && !toolkitFlag) {
+            problem = "unknown option '" + typed + "'";
+            return std::nullopt;
+        }
+        const std::string canonical = ours ? ours->name : std::string(body);
+        if (Contains(seen, canonical)) {
+            problem = typed + " is given twice";
+            return std::nullopt;
+        }
+        seen.push_back(canonical);
+        const bool takesValue = ours ? ours->valueName != nullptr : toolkitValue;
+        if (!takesValue && value) {
+            problem = typed + " takes no value";
+            return std::nullopt;
+        }
+        if (takesValue && !value) {
+            if (i + 1 >= argc || IsOptionWord(argv[i + 1])) {
+                problem = typed + " needs a value"
+                    + (ours ? " (" + std::string(ours->valueName) + ")" : std::string());
+                return std::nullopt;
+            }
+            value = argv[++i];
+        }
+        if (ours) {
+            words.ours.emplace_back(ours, value.value_or(std::string()));
+        } else {
+            words.toolkit.push_back("-" + canonical);
+            if (value)
+                words.toolkit.push_back(*value);
+        }
+    }
+    return words;
+}
+
+std::optional<double> FiniteNumber(const std::string& text)
+{
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, failure] = std::from_chars(text.data(), end, value);
+    if (failure != std::errc() || stop != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::string BadValue(std::string_view option, std::string_view expected, const std::string& value)
+{
+    return "--" + std::string(option) + " takes " + std::string(expected) + ", not '" + value + "'";
+}
+
+// The values of our options into options; false with problem set for one
+// that is not what its option takes, or for options that do not go
+// together.
+bool ReadOptions(const Words& words, ProgramOptions& options, std::string& problem)
+{
+    std::vector<std::string_view> modes;
+    for (const std::string_view mode : kNoWindowModes)
+        if (Given(words, mode))
+            modes.push_back(mode);
+    if (modes.size() > 1) {
+        problem = "--" + std::string(modes[0]) + " and --" + std::string(modes[1])
+            + " do not go together: each is a run of its own";
+        return false;
+    }
+    if (!modes.empty() && Given(words, "frame-rate")) {
+        problem = "--frame-rate paces the window, and --" + std::string(modes[0]) + " has none";
+        return false;
+    }
+    if (const std::string* text = ValueOf(words, "frame-rate")) {
+        const std::optional<double> rate = FiniteNumber(*text);
+        if (!rate || *rate < kSlowestFrameRate || *rate > kFastestFrameRate) {
+            problem
+                = BadValue("frame-rate", "a number of frames a second from 0.1 to 10000", *text);
             return false;
         }
         options.frameRate = *rate;
     }
-    if (parser.isSet(declared.snr)) {
-        const QString text = parser.value(declared.snr);
-        options.snrDb = FiniteNumber(text);
+    if (const std::string* text = ValueOf(words, "snr")) {
+        options.snrDb = FiniteNumber(*text);
         if (!options.snrDb) {
-            ReportBadValue(err, declared.snr, text, "a signal-to-noise ratio in dB");
+            problem = BadValue("snr", "a signal-to-noise ratio in dB", *text);
             return false;
         }
     }
-    if (parser.isSet(declared.palette)) {
-        options.paletteFile = parser.value(declared.palette).toStdString();
-        if (options.paletteFile.empty()) {
-            ReportBadValue(err, declared.palette, {}, "the name of a palette file");
+    if (const std::string* text = ValueOf(words, "palette")) {
+        if (text->empty()) {
+            problem = BadValue("palette", "the name of a palette file", *text);
             return false;
         }
+        options.paletteFile = *text;
     }
-    if (parser.isSet(declared.render)) {
-        const QString text = parser.value(declared.render);
-        bool ok = false;
-        options.renderFrames = text.toInt(&ok);
-        if (!ok || options.renderFrames <= 0) {
-            ReportBadValue(err, declared.render, text, "a whole number of frames above 0");
+    if (const std::string* text = ValueOf(words, "render")) {
+        long long frames = 0;
+        const char* end = text->data() + text->size();
+        const auto [stop, failure] = std::from_chars(text->data(), end, frames);
+        if (failure == std::errc::result_out_of_range
+            || (failure == std::errc() && stop == end && frames > kMostRenderFrames)) {
+            problem = BadValue(
+                "render", "at most " + std::to_string(kMostRenderFrames) + " frames", *text);
             return false;
         }
+        if (failure != std::errc() || stop != end || frames < 1) {
+            problem = BadValue("render",
+                "a whole number of frames from 1 to " + std::to_string(kMostRenderFrames), *text);
+            return false;
+        }
+        options.renderFrames = static_cast<int>(frames);
     }
-    if (parser.isSet(declared.output))
-        options.outputFile = parser.value(declared.output).toStdString();
+    if (const std::string* text = ValueOf(words, "output")) {
+        if (text->empty()) {
+            problem = BadValue("output", "the name of a file, or - for standard output", *text);
+            return false;
+        }
+        options.outputFile = *text;
+    }
     if ((options.renderFrames > 0) != !options.outputFile.empty()) {
-        err << kProgramName << ": --render and --output go together (see '" << kProgramName
-            << " --help')\n";
+        problem = "--render and --output go together";
         return false;
     }
-    options.eyeOpening = parser.isSet(declared.eyeOpening);
+    options.eyeOpening = Given(words, "eye-opening");
     return true;
 }
 
@@ -167,45 +291,24 @@ bool ReadInstrumentOptions(const QCommandLineParser& parser, const InstrumentOpt
 ParsedCommandLine ParseCommandLine(
     int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
-    QCommandLineParser parser;
-    // -platform, -display and the toolkit's other options are single-dash
-    // words, not clusters of one-letter options.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral(
-        "Animates the eye diagram of a simulated E2PR4 magnetic-recording read channel."));
-    const QCommandLineOption help(
-        {QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-        QStringLiteral("Show the program's version and exit."));
-    parser.addOption(help);
-    parser.addOption(version);
-    const InstrumentOptions instrument;
-    instrument.AddTo(parser);
-    AddToolkitOptions(parser);
-
     ParsedCommandLine result;
-    if (!parser.parse(ArgumentList(argc, argv))) {
-        ReportUsageError(err, parser.errorText());
-        result.exitStatus = kExitUsage;
-        return result;
-    }
-    if (parser.isSet(help)) {
-        out << HelpText(parser);
+    std::string problem;
+    const std::optional<Words> words = SplitWords(argc, argv, problem);
+    if (words && Given(*words, "help")) {
+        out << HelpText();
         result.exitStatus = kExitSuccess;
         return result;
     }
-    if (parser.isSet(version)) {
+    if (words && Given(*words, "version")) {
         out << kProgramName << ' ' << EYEDIAGRAM_VERSION << '\n';
         result.exitStatus = kExitSuccess;
         return result;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        ReportUsageError(
-            err, QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments()[0]));
+    if (!words || !ReadOptions(*words, result.options, problem)) {
+        err << kProgramName << ": " << problem << kHint << '\n';
         result.exitStatus = kExitUsage;
         return result;
     }
-    if (!ReadInstrumentOptions(parser, instrument, result.options, err))
-        result.exitStatus = kExitUsage;
+    result.toolkitArguments = words->toolkit;
     return result;
 }

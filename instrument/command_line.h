@@ -3,30 +3,37 @@
 //   eyediagram [options]
 //
 // With no arguments the program opens its window and does exactly what it
-// always did. Our own options are parsed here with QCommandLineParser; the
-// toolkit's options (-platform, -display, -style, ...) are accepted and
-// left in argv, where the QApplication made later takes them out and acts
-// on them. Parsing needs no display and no application object, so --help,
-// --version and a mistyped option work on a machine without one.
+// always did. The words are read as the bytes argv holds, so a file name
+// that is not valid UTF-8 is used as it was typed. The toolkit's options
+// (-platform, -display, -style, ...) are accepted and handed on in
+// toolkitArguments, each as "-name" and its value in a word of its own,
+// for the QApplication made later. Parsing needs no display and no
+// application object, so --help, --version and a mistyped option work on a
+// machine without one.
 //
 //   --help, -h      the usage text on standard output; exit status 0
 //   --version, -v   "eyediagram <version>" on standard output; exit status 0
-//   --frame-rate N  a cap on the animation's frame rate, N > 0 a second
+//   --frame-rate N  a cap on the animation's frame rate, 0.1 to 10000 a second
 //   --snr DB        noise on every waveform at that signal-to-noise ratio
 //   --palette FILE  a palette file over the start-up palette
 //   --render N      no window: N frames of one Run, the last saved as PNG
-//   --output FILE   the PNG that --render writes (the two go together)
+//   --output FILE   the PNG that --render writes (the two go together);
+//                   "-" for standard output
 //   --eye-opening   no window: the six eyes of the first waveform printed
-//   anything else   one line naming the problem and a hint on standard
-//                   error; exit status 2 (kExitUsage)
 //
-// A value that is not what its option takes is one line on standard error
-// that ends in the hint; exit status 2 too.
+// Every option may be given once, with one dash or two, its value as the
+// next word or after '='. A value that is missing (also when the next word
+// is one of the options, as in `--output --render 3`), a value the option
+// does not take, an unknown option (named as typed), an argument, an option
+// given twice, and options that ask for two things at once (--render with
+// --eye-opening, either of them with --frame-rate) are each one line on
+// standard error that ends in a hint; exit status 2 (kExitUsage).
 #pragma once
 
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // Exit statuses of the program.
 constexpr int kExitSuccess = 0;
@@ -48,6 +55,8 @@ struct ParsedCommandLine {
     // a usage error): the program exits with this status without a window.
     std::optional<int> exitStatus;
     ProgramOptions options;
+    // argv[0] and the toolkit's options, for the Qt application.
+    std::vector<std::string> toolkitArguments;
 };
 
 // Parses argv (argv[0] is the program). Writes help and version to out,

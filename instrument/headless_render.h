@@ -6,9 +6,13 @@
 //                   one "&Run" (any --snr applied), N frames as the loop
 //                   draws them, and the picture as frame N showed it,
 //                   after its drawing and before its fade, written to
-//                   --output as an indexed PNG
+//                   --output as an indexed PNG ("-": standard output)
 //
-// Both together print the eyes of the waveform that is rendered.
+// A render is quiet on success. One that takes more than about a second
+// shows how far it is on standard error when that is a terminal: one line,
+// updated in place, with the per cent done and the time left, cleared at
+// the end. SIGINT, SIGTERM or SIGHUP during a render end it at the next
+// frame, with no file written, and the process ends by that signal.
 #pragma once
 
 #include "instrument/command_line.h"
@@ -24,7 +28,9 @@ inline bool NeedsNoWindow(const ProgramOptions& options)
 }
 
 // The program's exit status: 0, or 1 when the output cannot be written
-// (one line on err, and no file left behind). The instrument holds the
-// command line's settings (TInstrument::Start).
-int RunHeadless(
-    const ProgramOptions& options, TInstrument& instrument, std::ostream& out, std::ostream& err);
+// (one line on err, and no file left behind; an output that can never be
+// written is refused before the work). The instrument holds the command
+// line's settings (TInstrument::Start). errIsTerminal: whether err shows
+// on a terminal, where the progress of a long render goes.
+int RunHeadless(const ProgramOptions& options, TInstrument& instrument, std::ostream& out,
+    std::ostream& err, bool errIsTerminal);

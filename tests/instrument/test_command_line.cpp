@@ -65,84 +65,142 @@ TEST(CommandLine, HelpShowsUsageAndOurOptionsOnly)
     }
 }
 
-TEST(CommandLine, ToolkitOptionsPassThrough)
+// The toolkit's options reach the Qt application each as "-name" and its
+// value in a word of its own, whichever way they were typed.
+TEST(CommandLine, ToolkitOptionsPassThroughAsTheToolkitReadsThem)
 {
-    const std::vector<std::vector<const char*>> cases = {
-        {"-platform", "offscreen"},
-        {"--platform", "xcb"},
-        {"-display", ":3"},
-        {"-style=fusion"},
-        {"-reverse"},
-        {"-platform", "wayland", "-qwindowgeometry", "600x400+0+0"},
+    const std::vector<std::pair<std::vector<const char*>, std::vector<std::string>>> cases = {
+        {{"-platform", "offscreen"}, {"-platform", "offscreen"}},
+        {{"-platform=offscreen"}, {"-platform", "offscreen"}},
+        {{"--platform", "xcb"}, {"-platform", "xcb"}},
+        {{"-display", ":1"}, {"-display", ":1"}},
+        {{"-style", "fusion"}, {"-style", "fusion"}},
+        {{"-style=fusion"}, {"-style", "fusion"}},
+        {{"-session", "x"}, {"-session", "x"}},
+        {{"-sync"}, {"-sync"}},
+        {{"-nograb"}, {"-nograb"}},
+        {{"-dograb"}, {"-dograb"}},
+        {{"-reverse"}, {"-reverse"}},
+        {{"-widgetcount"}, {"-widgetcount"}},
+        {{"-name", "scope", "-title", "Eye"}, {"-name", "scope", "-title", "Eye"}},
+        {{"-geometry", "600x400+0+0"}, {"-geometry", "600x400+0+0"}},
+        {{"-platform", "wayland", "-qwindowgeometry", "600x400+0+0"},
+            {"-platform", "wayland", "-qwindowgeometry", "600x400+0+0"}},
+        {{"-stylesheet", "s.qss", "-platformtheme", "gtk3"},
+            {"-stylesheet", "s.qss", "-platformtheme", "gtk3"}},
+        {{"--snr", "20", "-platform", "offscreen"}, {"-platform", "offscreen"}},
     };
-    for (const auto& arguments : cases) {
+    for (const auto& [arguments, toolkit] : cases) {
         const Outcome o = Parse(arguments);
         EXPECT_FALSE(o.parsed.exitStatus.has_value()) << arguments[0] << ": " << o.err;
         EXPECT_EQ(o.err, "");
+        std::vector<std::string> expected{"eyediagram"};
+        expected.insert(expected.end(), toolkit.begin(), toolkit.end());
+        EXPECT_EQ(o.parsed.toolkitArguments, expected) << arguments[0];
     }
 }
 
-TEST(CommandLine, MistakesAreUsageErrorsOfOneLineAndAHint)
+// Every command line that cannot be run as it stands: one line naming the
+// problem, the hint in the same line, status 2, and nothing else done.
+TEST(CommandLine, EveryMistakeIsOneLineWithItsHintAndStatus2)
 {
-    const std::vector<std::vector<const char*>> cases = {
-        {"--bogus"},
-        {"-x"},
-        {"picture.png"},
-        {"-platform"},  // the toolkit's option without its value
-        {"--version=2"},
+    const std::vector<std::pair<std::vector<const char*>, std::string>> cases = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"--bogus=3"}, "unknown option '--bogus'"},
+        {{"picture.png"}, "unexpected argument 'picture.png'"},
+        {{"-"}, "unexpected argument '-'"},
+        {{"-platform"}, "-platform needs a value"},
+        {{"--version=2"}, "--version takes no value"},
+        {{"--eye-opening=yes"}, "--eye-opening takes no value"},
+        {{"--output", "--render", "3"}, "--output needs a value"},
+        {{"--palette", "--eye-opening"}, "--palette needs a value"},
+        {{"--render", "3", "--output"}, "--output needs a value"},
+        {{"--snr", "--frame-rate=3"}, "--snr needs a value"},
+        {{"--snr", "3", "--snr", "4"}, "--snr is given twice"},
+        {{"--eye-opening", "-eye-opening"}, "-eye-opening is given twice"},
+        {{"-platform", "xcb", "-platform", "wayland"}, "-platform is given twice"},
+        {{"--render", "3", "--output", "a.png", "--eye-opening"},
+            "--render and --eye-opening do not go together"},
+        {{"--eye-opening", "--render", "3", "--output", "a.png"},
+            "--render and --eye-opening do not go together"},
+        {{"--render", "3", "--output", "a.png", "--frame-rate", "30"},
+            "--frame-rate paces the window, and --render has none"},
+        {{"--eye-opening", "--frame-rate", "30"},
+            "--frame-rate paces the window, and --eye-opening has none"},
+        {{"--render", "0"}, "--render takes a whole number of frames from 1 to 1000000000"},
+        {{"--render", "0", "--output", "a.png"}, "from 1 to 1000000000, not '0'"},
+        {{"--render", "-3", "--output", "a.png"}, "not '-3'"},
+        {{"--render", "2.5", "--output", "a.png"}, "not '2.5'"},
+        {{"--render", "1000000001", "--output", "a.png"}, "--render takes at most 1000000000"},
+        {{"--render", "99999999999999999999", "--output", "a.png"}, "takes at most 1000000000"},
+        {{"--render", "5"}, "--render and --output go together"},
+        {{"--output", "eye.png"}, "--render and --output go together"},
+        {{"--output=", "--render", "3"}, "--output takes the name of a file"},
+        {{"--snr", "loud"}, "--snr takes a signal-to-noise ratio in dB, not 'loud'"},
+        {{"--snr", "nan"}, "not 'nan'"},
+        {{"--frame-rate", "1e-300"},
+            "--frame-rate takes a number of frames a second from 0.1 to 10000"},
+        {{"--frame-rate", "0.09"}, "not '0.09'"},
+        {{"--frame-rate", "10000.5"}, "not '10000.5'"},
+        {{"--frame-rate", "-1"}, "not '-1'"},
+        {{"--frame-rate", "0"}, "not '0'"},
+        {{"--frame-rate", "inf"}, "not 'inf'"},
+        {{"--palette", ""}, "--palette takes the name of a palette file"},
     };
-    for (const auto& arguments : cases) {
+    for (const auto& [arguments, phrase] : cases) {
         const Outcome o = Parse(arguments);
-        EXPECT_EQ(o.parsed.exitStatus, kExitUsage) << arguments[0];
+        SCOPED_TRACE(arguments[0]);
+        EXPECT_EQ(o.parsed.exitStatus, kExitUsage);
         EXPECT_EQ(o.out, "");
-        EXPECT_EQ(CountLines(o.err), 2) << o.err;
+        EXPECT_EQ(CountLines(o.err), 1) << o.err;
         EXPECT_EQ(o.err.rfind("eyediagram: ", 0), 0u) << o.err;
-        EXPECT_NE(o.err.find("Try 'eyediagram --help'"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(phrase), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("(see 'eyediagram --help')\n"), std::string::npos) << o.err;
     }
+}
+
+TEST(CommandLine, TheRangesEndsAreValues)
+{
+    EXPECT_EQ(Parse({"--frame-rate", "0.1"}).parsed.options.frameRate, 0.1);
+    EXPECT_EQ(Parse({"--frame-rate", "10000"}).parsed.options.frameRate, 10000);
+    EXPECT_EQ(Parse({"--render", "1000000000", "--output", "a.png"}).parsed.options.renderFrames,
+        1000000000);
+    EXPECT_EQ(Parse({"--render=7", "--output=-"}).parsed.options.outputFile, "-");
+}
+
+// Names are bytes: what is not UTF-8 arrives exactly as typed.
+TEST(CommandLine, FileNamesAreTakenAsTheirBytes)
+{
+    const Outcome o
+        = Parse({"--palette", "pal\xe9.pal", "--render", "2", "--output", "\xff\xfe.png"});
+    ASSERT_FALSE(o.parsed.exitStatus.has_value()) << o.err;
+    EXPECT_EQ(o.parsed.options.paletteFile, "pal\xe9.pal");
+    EXPECT_EQ(o.parsed.options.outputFile, "\xff\xfe.png");
+    EXPECT_EQ(
+        Parse({"--output", "--not-ours", "--render", "1"}).parsed.options.outputFile, "--not-ours")
+        << "only our own option names stand for a missing value";
 }
 
 TEST(CommandLine, InstrumentOptionsAreRead)
 {
-    const Outcome o = Parse({"--frame-rate", "59.94", "--snr", "-3", "--palette", "fire.pal",
-        "--render", "12", "--output", "eye.png", "--eye-opening"});
+    const Outcome o = Parse({"--frame-rate", "59.94", "--snr", "-3", "--palette", "fire.pal"});
     ASSERT_FALSE(o.parsed.exitStatus.has_value()) << o.err;
     const ProgramOptions& p = o.parsed.options;
     EXPECT_EQ(p.frameRate, 59.94);
     EXPECT_EQ(p.snrDb, -3.0) << "a negative ratio is a value, not an option";
     EXPECT_EQ(p.paletteFile, "fire.pal");
-    EXPECT_EQ(p.renderFrames, 12);
-    EXPECT_EQ(p.outputFile, "eye.png");
-    EXPECT_TRUE(p.eyeOpening);
+    const ProgramOptions render
+        = Parse({"--render", "12", "--output", "eye.png", "--snr", "3"}).parsed.options;
+    EXPECT_EQ(render.renderFrames, 12);
+    EXPECT_EQ(render.outputFile, "eye.png");
+    EXPECT_TRUE(Parse({"-eye-opening"}).parsed.options.eyeOpening);
 
     const ProgramOptions none = Parse({}).parsed.options;
     EXPECT_EQ(none.frameRate, 0.0);
     EXPECT_FALSE(none.snrDb.has_value());
     EXPECT_EQ(none.renderFrames, 0);
     EXPECT_FALSE(none.eyeOpening);
-}
-
-TEST(CommandLine, BadInstrumentValuesAreUsageErrorsOfOneLine)
-{
-    const std::vector<std::vector<const char*>> cases = {
-        {"--render", "-3", "--output", "eye.png"},
-        {"--render", "0", "--output", "eye.png"},
-        {"--render", "2.5", "--output", "eye.png"},
-        {"--render", "5"},
-        {"--output", "eye.png"},
-        {"--snr", "loud"},
-        {"--snr", "nan"},
-        {"--frame-rate", "-1"},
-        {"--frame-rate", "0"},
-        {"--frame-rate", "inf"},
-        {"--palette", ""},
-    };
-    for (const auto& arguments : cases) {
-        const Outcome o = Parse(arguments);
-        EXPECT_EQ(o.parsed.exitStatus, kExitUsage) << arguments[0] << " " << arguments[1];
-        EXPECT_EQ(o.out, "");
-        EXPECT_EQ(CountLines(o.err), 1) << o.err;
-        EXPECT_EQ(o.err.rfind("eyediagram: --", 0), 0u) << o.err;
-    }
 }
 
 }  // namespace

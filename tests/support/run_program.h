@@ -1,0 +1,122 @@
+// run_program.h - the built program run as a shell runs it, for the tests
+// that need what QProcess cannot give: arguments that are bytes rather than
+// text, an environment with variables removed, standard error on a
+// pseudo-terminal, and a look at standard error while the program runs.
+#pragma once
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace run_program {
+
+struct Launch {
+    std::vector<std::string> arguments;  // after the program's name
+    std::vector<std::string> unset;      // environment variables removed
+    std::vector<std::pair<std::string, std::string>> set;
+    bool errOnTerminal = false;  // standard error on a pseudo-terminal
+    std::string workingDirectory;
+    // Called with the program's id and standard error so far, whenever more
+    // of it arrives.
+    std::function<void(pid_t, const std::string&)> watchErr;
+    std::chrono::seconds timeout{120};
+};
+
+struct Outcome {
+    bool finished = false;  // false: it could not start or ran out of time
+    int status = -1;        // the exit status when it exited
+    int signal = 0;         // the signal that ended it, if one did
+    std::string out, err;
+};
+
+inline Outcome RunProgram(const std::string& program, const Launch& run)
+{
+    Outcome outcome;
+    int outPipe[2], errPipe[2] = {-1, -1};
+    int master = -1, slave = -1;
+    if (::pipe(outPipe) != 0)
+        return outcome;
+    if (run.errOnTerminal ? ::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0
+                          : ::pipe(errPipe) != 0)
+        return outcome;
+    const int errRead = run.errOnTerminal ? master : errPipe[0];
+    const int errWrite = run.errOnTerminal ? slave : errPipe[1];
+    const pid_t child = ::fork();
+    if (child < 0)
+        return outcome;
+    if (child == 0) {
+        ::setsid();
+        ::dup2(outPipe[1], STDOUT_FILENO);
+        ::dup2(errWrite, STDERR_FILENO);
+        ::close(outPipe[0]);
+        ::close(outPipe[1]);
+        ::close(errRead);
+        ::close(errWrite);
+        for (const std::string& name : run.unset)
+            ::unsetenv(name.c_str());
+        for (const auto& [name, value] : run.set)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        if (!run.workingDirectory.empty() && ::chdir(run.workingDirectory.c_str()) != 0)
+            ::_exit(126);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& argument : run.arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(outPipe[1]);
+    ::close(errWrite);
+    const auto deadline = std::chrono::steady_clock::now() + run.timeout;
+    pollfd ends[2] = {{outPipe[0], POLLIN, 0}, {errRead, POLLIN, 0}};
+    std::string* texts[2] = {&outcome.out, &outcome.err};
+    int open = 2;
+    while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (::poll(ends, 2, 100) < 0 && errno != EINTR)
+            break;
+        for (int i = 0; i < 2; ++i) {
+            if (ends[i].fd < 0 || !(ends[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::read(ends[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                texts[i]->append(buffer, size_t(n));
+                if (i == 1 && run.watchErr)
+                    run.watchErr(child, outcome.err);
+            } else if (n == 0 || errno != EINTR) {
+                // A pseudo-terminal whose other end is closed reads as EIO.
+                ::close(ends[i].fd);
+                ends[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (const pollfd& end : ends)
+        if (end.fd >= 0)
+            ::close(end.fd);
+    int status = 0;
+    if (open > 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return outcome;
+    }
+    if (::waitpid(child, &status, 0) != child)
+        return outcome;
+    outcome.finished = true;
+    if (WIFEXITED(status))
+        outcome.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        outcome.signal = WTERMSIG(status);
+    return outcome;
+}
+
+}  // namespace run_program
