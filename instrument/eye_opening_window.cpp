@@ -4,6 +4,9 @@
 #include "instrument/eye_opening.h"
 #include "instrument/noise.h"
 
+#include <QKeySequence>
+#include <QShortcut>
+
 #include <cstdio>
 
 namespace {
@@ -13,7 +16,7 @@ const TControlLayout<TEyeOpeningForm> kEyeOpeningControls[] = {
         .Left = 12,
         .Top = 10,
         .Width = 236,
-        .Height = 120},
+        .Height = 150},
 };
 
 // A fixed-pitch face keeps the numbers of the six lines in columns.
@@ -23,9 +26,9 @@ const TFormLayout<TEyeOpeningForm> kEyeOpeningLayout = {
     .Top = 0,
     .Caption = "Eye opening",
     .ClientWidth = 260,
-    .ClientHeight = 140,
+    .ClientHeight = 170,
     .BorderStyle = bsSingle,
-    .BorderIcons = biSystemMenu,
+    .BorderIcons = biSystemMenu,  // a fixed size: nothing to maximise
     .Position = poDesigned,
     .Color = clBtnFace,
     .Font = {"Courier New", -12, clWindowText, DEFAULT_CHARSET, 0},
@@ -34,6 +37,8 @@ const TFormLayout<TEyeOpeningForm> kEyeOpeningLayout = {
     .OldCreateOrder = false,
     .Controls = kEyeOpeningControls,
 };
+
+const char* const kUnits = "\n\nheights in signal levels,\nwidths in bit periods";
 
 std::string NoiseLine(const WaveformNoise& noise)
 {
@@ -50,6 +55,9 @@ TEyeOpeningForm::TEyeOpeningForm(TComponent* owner, const WaveformNoise& noise)
     : TForm(owner), FNoise(noise)
 {
     LoadLayout(*this, kEyeOpeningLayout);
+    // A small window that only shows: Escape puts it away, as it does a dialog.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), Widget());
+    QObject::connect(escape, &QShortcut::activated, escape, [this] { Close(); });
 }
 
 void TEyeOpeningForm::Refresh(bool haveWaveform)
@@ -62,5 +70,6 @@ void TEyeOpeningForm::Refresh(bool haveWaveform)
     int k = 1;
     for (const EyeOpening& eye : MeasureEyes(FNoise.Unlimited(), FNoise.Noiseless()))
         text.append(1, '\n').append(DescribeEye(k++, eye));
+    text.append(kUnits);
     Label1->SetCaption(text);
 }

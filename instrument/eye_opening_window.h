@@ -1,8 +1,10 @@
 // eye_opening_window.h - TEyeOpeningForm: a small window listing the height
 // and width of the six eyes of the current waveform (see eye_opening.h).
 //
-// Closing it hides it; Refresh measures the current waveform again and is
-// called for every new one while the window is shown.
+// Below the eyes it names their units: heights in signal levels, widths in
+// bit periods. Closing it (also with Escape) hides it; Refresh measures the
+// current waveform again and is called for every new one while the window
+// is shown.
 #pragma once
 
 #include "platform/form.h"

@@ -1,6 +1,7 @@
 // picture_menu.cpp - the picture's context menu and what its items do.
 #include "instrument/picture_menu.h"
 
+#include "desktop/placement.h"
 #include "desktop/screen.h"
 #include "instrument/eye_opening_window.h"
 #include "instrument/frame_rate.h"
@@ -12,11 +13,16 @@
 #include "platform/open_dialog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,29 +73,49 @@ std::string SnrCaption(double snr)
     return FormatNumber("%g dB SNR", snr);
 }
 
-// The standard choices, and the current value after them when it is not one.
+// The standard choices (from the highest down), and the current value in
+// its place among them when it is not one.
 std::vector<double> Choices(std::span<const double> standard, std::optional<double> current)
 {
     std::vector<double> choices(standard.begin(), standard.end());
     if (current && std::find(choices.begin(), choices.end(), *current) == choices.end())
-        choices.push_back(*current);
+        choices.insert(std::find_if(choices.begin(), choices.end(),
+                           [&](double value) { return value < *current; }),
+            *current);
     return choices;
 }
 
-// Right of the main window, level with its top, when the desktop has room
-// for it there; otherwise left of it, or at the desktop's right edge.
 void PlaceBeside(TForm& window, const TForm& main)
 {
-    constexpr int kGap = 16;  // room for the window frames
     const TWorkArea area = WorkArea();
-    int left = main.Left() + main.Width() + kGap;
-    if (left + window.Width() > area.left + area.width) {
-        left = main.Left() - window.Width() - kGap;
-        if (left < area.left)
-            left = area.left + area.width - window.Width();
-    }
-    window.SetLeft(left);
-    window.SetTop(main.Top());
+    const QPoint topLeft = BesideTopLeft(QRect(area.left, area.top, area.width, area.height),
+        QRect(main.Left(), main.Top(), main.Width(), main.Height()),
+        QSize(window.Width(), window.Height()));
+    window.SetLeft(topLeft.x());
+    window.SetTop(topLeft.y());
+}
+
+// Why name cannot be read as a palette file; empty when it can. The
+// component's LoadPalette reads such a file as no bytes without a word, so
+// the menu says it.
+std::string WhyUnreadable(const std::string& name)
+{
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    struct stat info {};
+    const bool statted = ::fstat(fd, &info) == 0;
+    const int failure = errno;
+    ::close(fd);
+    if (!statted)
+        return std::strerror(failure);
+    if (S_ISDIR(info.st_mode))
+        return "it is a folder";
+    if (S_ISFIFO(info.st_mode))
+        return "it is a named pipe, not a regular file";
+    if (!S_ISREG(info.st_mode))
+        return "it is not a regular file";
+    return {};
 }
 
 }  // namespace
@@ -188,10 +214,14 @@ void TPictureMenu::ShowLayer()
 void TPictureMenu::LoadPalette()
 {
     TXImage3& image = *FForm.xmg;
-    image.LoadPalette();
+    const bool chosen = image.LoadPalette();
     image.AssignPalette(0);
     image.AssignPalette(1);
     ShowLayer();
+    if (!chosen)
+        return;
+    if (const std::string reason = WhyUnreadable(image.FPaletteFile); !reason.empty())
+        throw Exception("cannot read '" + image.FPaletteFile + "': " + reason);
 }
 
 // The layer is shown as it is saved, so the file holds exactly the picture

@@ -8,8 +8,13 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <vector>
+
+namespace {
+constexpr Qt::WindowStates kFilling = Qt::WindowFullScreen | Qt::WindowMaximized;
+}  // namespace
 
 // The window: shows the form's persistent surface and asks the form
 // before it closes.
@@ -28,6 +33,21 @@ protected:
             painter.fillRect(event->rect(), ToQColor(FForm->Color()));
         if (!surface.isNull())
             painter.drawImage(event->rect().topLeft(), surface, event->rect());
+    }
+
+    // A window manager may put any window into full screen (a key binding,
+    // a script). A fixed-size form would then sit in a corner of a black
+    // screen with no title bar to leave it by: it goes back to its normal
+    // state, once the state change has been delivered.
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange && FForm->BorderStyle() != bsSizeable
+            && (windowState() & kFilling))
+            QTimer::singleShot(0, this, [this] {
+                if (windowState() & kFilling)
+                    setWindowState(windowState() & ~kFilling);
+            });
     }
 
     void closeEvent(QCloseEvent* event) override

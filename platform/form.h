@@ -10,6 +10,9 @@
 // area, which the form shows whenever it repaints: what is drawn there
 // stays until it is drawn over, also across minimise and restore.
 //
+// A form with a fixed frame (bsSingle, bsNone) never stays full screen or
+// maximised: a window manager's request for it is undone.
+//
 // Closing the window (its close box, the window manager, Close()) runs
 // OnClose with Action = caHide; a handler that sets caNone keeps the window
 // open. Once the window may close, the closed callback runs: the

@@ -3,6 +3,7 @@
 #include "platform/control.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
@@ -70,8 +71,9 @@ bool TOpenDialog::Execute()
     if (!Filter.empty())
         dialog.setNameFilters(NameFilters(Filter));
 
-    const QFileInfo suggested(QString::fromStdString(FileName));
-    QString folder = QString::fromStdString(InitialDir);
+    // File names are bytes: the file system's encoding both ways.
+    const QFileInfo suggested(QFile::decodeName(FileName.c_str()));
+    QString folder = QFile::decodeName(InitialDir.c_str());
     if (folder.isEmpty() && FileName.find('/') != std::string::npos)
         folder = suggested.absolutePath();
     if (folder.isEmpty() && gStartInCurrentDirectory)
@@ -85,6 +87,7 @@ bool TOpenDialog::Execute()
     const bool confirmed = dialog.exec() == QDialog::Accepted;
     gActiveDialog = nullptr;
     if (confirmed && !dialog.selectedFiles().isEmpty())
-        FileName = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath().toStdString();
+        FileName = QFile::encodeName(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath())
+                       .toStdString();
     return confirmed;
 }

@@ -5,7 +5,8 @@
 //             matched regardless of letter case, so "*.PAL" lists
 //             "oscfade1.pal" too
 //   FileName  the suggested name before Execute, the chosen file's full
-//             name after a confirmed Execute
+//             name after a confirmed Execute; as the file system's bytes,
+//             which need not be UTF-8
 //   InitialDir  the folder to start in; when empty, the folder of FileName,
 //             or the current directory once
 //             SetDialogsStartInCurrentDirectory(true) has been called

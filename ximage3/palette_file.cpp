@@ -6,12 +6,14 @@
 // file becomes byte k of the table. Nothing in it is validated.
 //
 // Contract of LoadPalette:
-//   * Cancelled dialog: FPaletteFile and FPalEntries stay as they were.
+//   * Cancelled dialog: FPaletteFile and FPalEntries stay as they were;
+//     returns false.
 //   * Confirmed dialog: FPaletteFile = the full name chosen, set before the
 //     file is opened, so it is remembered even when the file cannot be read.
 //     The first n <= 1024 bytes of the file replace bytes 0 .. n - 1 of
 //     FPalEntries; the rest keep their values. A name that is missing,
-//     unreadable or not a regular file reads as n = 0.
+//     unreadable or not a regular file reads as n = 0. Returns true, so
+//     that a caller can tell the user about a file it could not read.
 //   * No layer changes colour: the caller calls AssignPalette for that.
 //   * Nothing is raised of its own; failures of the dialog and exhausted
 //     memory pass to the caller, and the dialog is destroyed on every path.
@@ -99,7 +101,7 @@ std::optional<size_t> ReadPaletteFile(const std::string& name, PALETTEENTRY* tab
     return ReadUpTo(file.Get(), reinterpret_cast<unsigned char*>(table), kPaletteFileBytes);
 }
 
-void TXImage3::LoadPalette()
+bool TXImage3::LoadPalette()
 {
     auto dialog = std::make_unique<TOpenDialog>(this);
     dialog->Title = kDialogTitle;
@@ -108,7 +110,8 @@ void TXImage3::LoadPalette()
     // offered.
     dialog->FileName = FPaletteFile.empty() ? std::string(kDefaultPaletteFile) : FPaletteFile;
     if (!dialog->Execute())
-        return;
+        return false;
     FPaletteFile = dialog->FileName;
     (void)ReadPaletteFile(FPaletteFile, FPalEntries);
+    return true;
 }

@@ -46,7 +46,8 @@ public:
     void AssignPalette(int layer);
     // Asks for a palette file and reads its first 1024 bytes into
     // FPalEntries; the layers keep their colours until AssignPalette.
-    void LoadPalette();
+    // Returns whether a file was chosen (readable or not).
+    bool LoadPalette();
     // Turns the canvas's font to angle tenths of a degree (counter-clockwise)
     // and makes it TrueType-only.
     void SetFontAngle(TCanvas* canvas, int angle);

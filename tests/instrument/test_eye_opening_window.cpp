@@ -21,7 +21,7 @@ TEST_F(PictureMenu, EyeOpeningListsTheEyesOfEachNewWaveform)
         for (const EyeOpening& eye :
             MeasureEyes(FInstrument.Noise().Unlimited(), FInstrument.Noise().Noiseless()))
             text.append(1, '\n').append(DescribeEye(k++, eye));
-        return text;
+        return text + "\n\nheights in signal levels,\nwidths in bit periods";
     };
     Animate(30);
     EXPECT_EQ(window->Label1->Caption(), expected());
@@ -31,6 +31,27 @@ TEST_F(PictureMenu, EyeOpeningListsTheEyesOfEachNewWaveform)
     Animate(30);
     EXPECT_EQ(window->Label1->Caption(), expected());
     EXPECT_NE(window->Label1->Caption(), clean);
+}
+
+// The SNR as it was asked, fractions too, and Escape puts the window away.
+TEST_F(PictureMenu, EyeOpeningNamesAFractionalSnrAndClosesWithEscape)
+{
+    FInstrument.Noise().snrDb = 7.25;
+    Animate(30);
+    Choose({Qt::Key_E});
+    TEyeOpeningForm* window = FMenu->EyeOpeningWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Label1->Caption().rfind("noise at 7.25 dB SNR\neye 1: height ", 0), 0u)
+        << window->Label1->Caption();
+    const Qt::WindowFlags flags = window->Widget()->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window->Widget()->minimumSize(), window->Widget()->maximumSize());
+
+    window->Widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window->Widget()));
+    QTest::keyClick(window->Widget(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Visible(); }, 2000));
+    EXPECT_TRUE(FForm->Visible()) << "only the eye-opening window goes";
 }
 
 }  // namespace

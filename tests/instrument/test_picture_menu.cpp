@@ -3,10 +3,20 @@
 #include "platform/gdi.h"
 #include "tests/support/picture_menu_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMessageBox>
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,22 +40,92 @@ TEST_F(PictureMenu, OffersTheToolsWithTheDefaultsChecked)
     EXPECT_EQ(Checks(Item(1)), (std::vector<bool>{true, false, false, false, false, false}));
 }
 
-TEST_F(PictureMenu, ChoicesFromTheCommandLineNotOfferedAreAddedChecked)
-{
+// The menu an instrument with these settings installs on a window of its own.
+struct OtherWindow {
+    explicit OtherWindow(double frameRate, std::optional<double> snr)
+    {
+        instrument.Pacer().SetFrameRate(frameRate);
+        instrument.Noise().snrDb = snr;
+        form.AfterConstruction();
+        instrument.Install(form);
+    }
+    TMenuItem* Rates() { return instrument.Menu()->Items()->Items(0); }
+    TMenuItem* Noise() { return instrument.Menu()->Items()->Items(1); }
+
     TInstrument instrument;
-    instrument.Pacer().SetFrameRate(45);
-    instrument.Noise().snrDb = 3;
-    TForm1 other(nullptr);
-    other.AfterConstruction();
-    instrument.Install(other);
-    TPictureMenu* otherMenu = instrument.Menu();
-    TMenuItem* rates = otherMenu->Items()->Items(0);
-    TMenuItem* noise = otherMenu->Items()->Items(1);
+    TForm1 form{nullptr};
+};
+
+TEST_F(PictureMenu, ChoicesFromTheCommandLineNotOfferedSitInOrderChecked)
+{
+    OtherWindow other(45, 3);
+    EXPECT_EQ(Captions(other.Rates()),
+        (std::vector<std::string>{"&As fast as possible",
+            "&240 frames a second (persistence 129 ms)",
+            "&120 frames a second (persistence 258 ms)", "&60 frames a second (persistence 517 ms)",
+            "&45 frames a second (persistence 689 ms)",
+            "&30 frames a second (persistence 1.03 s)"}));
+    EXPECT_EQ(Checks(other.Rates()), (std::vector<bool>{false, false, false, false, true, false}));
+    EXPECT_EQ(Captions(other.Noise()),
+        (std::vector<std::string>{"&Off", "&30 dB SNR", "&20 dB SNR", "&14 dB SNR", "1&0 dB SNR",
+            "&6 dB SNR", "3 dB SNR"}));
     EXPECT_EQ(
-        rates->Items(rates->Count() - 1)->Caption(), "&45 frames a second (persistence 689 ms)");
-    EXPECT_EQ(Checks(rates), (std::vector<bool>{false, false, false, false, false, true}));
-    EXPECT_EQ(noise->Items(noise->Count() - 1)->Caption(), "3 dB SNR");
-    EXPECT_EQ(Checks(noise), (std::vector<bool>{false, false, false, false, false, false, true}));
+        Checks(other.Noise()), (std::vector<bool>{false, false, false, false, false, false, true}));
+
+    OtherWindow first(500, 40);
+    EXPECT_EQ(first.Rates()->Items(1)->Caption(), "&500 frames a second (persistence 62 ms)");
+    EXPECT_EQ(first.Noise()->Items(1)->Caption(), "&40 dB SNR");
+    OtherWindow between(0.5, 12.5);
+    EXPECT_EQ(between.Rates()->Items(5)->Caption(), "&0.5 frames a second (persistence 62 s)");
+    EXPECT_EQ(between.Noise()->Items(4)->Caption(), "12.&5 dB SNR");
+}
+
+// Persistence is 31 frames: a second at 31 frames a second, and minutes
+// below one frame a second.
+TEST_F(PictureMenu, FrameRateCaptionsGiveThePersistence)
+{
+    const std::pair<double, const char*> cases[] = {
+        {31, "31 frames a second (persistence 1 s)"},
+        {62, "62 frames a second (persistence 500 ms)"},
+        {10000, "10000 frames a second (persistence 3 ms)"},
+        {1, "1 frames a second (persistence 31 s)"},
+        {0.25, "0.25 frames a second (persistence 124 s)"},
+        {0.1, "0.1 frames a second (persistence 310 s)"},
+    };
+    for (const auto& [rate, caption] : cases) {
+        OtherWindow other(rate, std::nullopt);
+        std::string checked;
+        for (int i = 0; i < other.Rates()->Count(); ++i)
+            if (other.Rates()->Items(i)->Checked())
+                checked = other.Rates()->Items(i)->Caption();
+        std::erase(checked, '&');
+        EXPECT_EQ(checked, caption) << rate;
+    }
+}
+
+// Every menu: no two of its items share a mnemonic, whatever values the
+// command line adds.
+TEST_F(PictureMenu, NoTwoItemsOfAMenuShareAMnemonic)
+{
+    const std::function<void(TMenuItem*)> check = [&](TMenuItem* menu) {
+        std::set<char> taken;
+        for (int i = 0; i < menu->Count(); ++i) {
+            const std::string caption = menu->Items(i)->Caption();
+            const size_t at = caption.find('&');
+            if (at != std::string::npos && at + 1 < caption.size()) {
+                EXPECT_TRUE(taken.insert(char(std::tolower(caption[at + 1]))).second)
+                    << "'" << caption << "' in '" << menu->Caption() << "'";
+            }
+            check(menu->Items(i));
+        }
+    };
+    const std::pair<double, std::optional<double>> settings[]
+        = {{0, std::nullopt}, {45, 3}, {12, 25}, {0.5, 0.5}, {2400, 100}, {1200, 1}, {6.5, 60}};
+    for (const auto& [rate, snr] : settings) {
+        OtherWindow other(rate, snr);
+        SCOPED_TRACE(rate);
+        check(other.instrument.Menu()->Items());
+    }
 }
 
 TEST_F(PictureMenu, ClearBlanksTheLayerAndThePicture)
@@ -135,6 +215,139 @@ TEST_F(PictureMenu, NoiseGoesOnTheNextWaveformAndDrawsNothingOfTheProgramsSequen
     Choose({Qt::Key_N, Qt::Key_O});
     Animate(30);
     EXPECT_FALSE(FInstrument.Noise().WaveformSnrDb());
+}
+
+// The text of the next message box, answered as soon as it shows.
+class MessageBoxWatch {
+public:
+    MessageBoxWatch()
+    {
+        QObject::connect(&FPoll, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts.push_back(box->text().toStdString());
+                box->accept();
+            }
+        });
+        FPoll.start(10);
+    }
+    std::vector<std::string> texts;
+
+private:
+    QTimer FPoll;
+};
+
+// The component reads what it can and says nothing; the menu tells the user
+// about a chosen file it could not read, naming it.
+TEST_F(PictureMenu, LoadPaletteThatCannotReadTheFileSaysSoNamingIt)
+{
+    const std::string fifo = FFolder.filePath("pipe.pal").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::vector<std::pair<std::string, std::string>> cases = {{fifo, "named pipe"}};
+    // A device node of our own, with the null device's numbers, in the
+    // test's folder.
+    const std::string device = FFolder.filePath("device.pal").toStdString();
+    if (::geteuid() == 0 && ::mknod(device.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0)
+        cases.push_back({device, "not a regular file"});
+    const std::string locked = FFolder.filePath("locked.pal").toStdString();
+    if (::geteuid() != 0) {
+        QFile file(QString::fromStdString(locked));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(1024, 'x'));
+        file.close();
+        ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+        cases.push_back({locked, "Permission denied"});
+    }
+    const uint32_t before = PaletteColours(FForm->xmg->FBitmaps[0]->Palette())[0];
+    for (const auto& [name, reason] : cases) {
+        SCOPED_TRACE(name);
+        MessageBoxWatch boxes;
+        // Suggested as well as typed: the dialog may list its folder after
+        // the name is typed and select the suggestion again.
+        FForm->xmg->FPaletteFile = name;
+        AnswerNextDialog(QString::fromStdString(name));
+        Choose({Qt::Key_L});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.empty(); }, 5000));
+        EXPECT_EQ(boxes.texts[0].rfind("cannot read '" + name + "': ", 0), 0u) << boxes.texts[0];
+        EXPECT_NE(boxes.texts[0].find(reason), std::string::npos) << boxes.texts[0];
+        EXPECT_EQ(PaletteColours(FForm->xmg->FBitmaps[0]->Palette())[0], before);
+    }
+
+    // A readable file and a cancelled dialog say nothing.
+    MessageBoxWatch boxes;
+    const QString good = FFolder.filePath("good.pal");
+    QFile file(good);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x10\x20\x30\x00", 4);
+    file.close();
+    FForm->xmg->FPaletteFile = good.toStdString();
+    AnswerNextDialog(good);
+    Choose({Qt::Key_L});
+    EXPECT_EQ(PaletteColours(FForm->xmg->FBitmaps[0]->Palette())[0], 0xFF102030u);
+    FForm->xmg->FPaletteFile = fifo;
+    CancelNextDialog();
+    Choose({Qt::Key_L});
+    QTest::qWait(100);
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{});
+}
+
+// Cancel writes nothing: not even the suggested eyediagram.png in the folder
+// the dialog starts in.
+TEST_F(PictureMenu, CancelInSavePictureWritesNoFile)
+{
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(FFolder.path()));
+    const bool startedInCwd = DialogsStartInCurrentDirectory();
+    SetDialogsStartInCurrentDirectory(true);
+    ASSERT_GT(Animate(30), 0);
+    bool sawDialog = false;
+    CancelNextDialog(&sawDialog);
+    Choose({Qt::Key_S});
+    SetDialogsStartInCurrentDirectory(startedInCwd);
+    QDir::setCurrent(cwd);
+    EXPECT_TRUE(sawDialog);
+    EXPECT_EQ(
+        QDir(FFolder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+        QStringList{});
+}
+
+// Choosing the radio item that is already checked leaves it checked.
+TEST_F(PictureMenu, ChoosingTheCheckedChoiceAgainKeepsItChecked)
+{
+    Choose({Qt::Key_N, Qt::Key_O});
+    EXPECT_EQ(Checks(Item(1)), (std::vector<bool>{true, false, false, false, false, false}));
+    EXPECT_FALSE(FInstrument.Noise().snrDb);
+    Choose({Qt::Key_N, Qt::Key_2});
+    Choose({Qt::Key_N, Qt::Key_2});
+    EXPECT_EQ(Checks(Item(1)), (std::vector<bool>{false, false, true, false, false, false}));
+    EXPECT_EQ(FInstrument.Noise().snrDb, 20);
+    for (int i = 0; i < Item(1)->Count(); ++i)
+        EXPECT_EQ(Item(1)->Items(i)->Action()->isChecked(), Item(1)->Items(i)->Checked()) << i;
+}
+
+// A palette file named on the command line colours the picture from the
+// start, before any Run: here entry 0, the background, is not black.
+TEST_F(PictureMenu, PaletteFromTheCommandLineShowsBeforeRun)
+{
+    const QString path = FFolder.filePath("start.pal");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x12\x34\x56\x00\x65\x43\x21\x00", 8);
+    file.close();
+    ProgramOptions options;
+    options.paletteFile = path.toStdString();
+    TInstrument instrument;
+    std::ostringstream err;
+    ASSERT_EQ(instrument.Start(options, err), std::nullopt) << err.str();
+    TForm1 form(nullptr);
+    form.AfterConstruction();
+    instrument.Install(form);
+    const QImage picture = form.xmg->Picture();
+    int background = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            background += picture.pixel(x, y) == 0xFF123456u;
+    EXPECT_EQ(background, 500 * 400);
+    EXPECT_EQ(PaletteColours(form.xmg->FBitmaps[1]->Palette())[1], 0xFF654321u);
 }
 
 }  // namespace

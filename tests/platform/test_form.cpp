@@ -237,6 +237,30 @@ TEST(Form, ExceptionFromAClickHandlerIsShownAndDispatchingGoesOn)
     EXPECT_EQ(form->FSecondClicks, 1) << "the application goes on dispatching";
 }
 
+// A fixed-size window put into full screen (or maximised) by the window
+// manager goes back to normal; a sizeable one keeps what it was given.
+TEST(Form, AFixedSizeFormDoesNotStayFullScreen)
+{
+    for (const Qt::WindowState state : {Qt::WindowFullScreen, Qt::WindowMaximized}) {
+        auto form = ShownForm();
+        form->Widget()->setWindowState(state);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return form->Widget()->windowState() == Qt::WindowNoState; }, 5000))
+            << "state " << state;
+        EXPECT_EQ(form->ClientWidth(), 200);
+        EXPECT_EQ(form->ClientHeight(), 100);
+        EXPECT_TRUE(form->Visible());
+
+        TTestForm sizeable(nullptr);
+        sizeable.SetBorderStyle(bsSizeable);
+        sizeable.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sizeable.Widget()));
+        sizeable.Widget()->setWindowState(state);
+        QTest::qWait(100);
+        EXPECT_EQ(sizeable.Widget()->windowState(), state) << "a sizeable form may fill the screen";
+    }
+}
+
 TEST(Form, CanvasSurfaceKeepsItsDrawingAcrossHideAndShow)
 {
     auto form = ShownForm();

@@ -86,6 +86,27 @@ inline void AnswerNextDialog(const QString& name)
     poll->start(10);
 }
 
+// Cancels the next file dialog with its Cancel button; *seen, when given,
+// tells that it showed.
+inline void CancelNextDialog(bool* seen = nullptr)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, seen] {
+        QFileDialog* dialog = ActiveOpenDialog();
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (seen)
+            *seen = true;
+        auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    poll->start(10);
+}
+
 // The main window with an instrument installed as the program installs it,
 // shown on the offscreen platform.
 class PictureMenu : public testing::Test {
