@@ -87,6 +87,20 @@ TEST(GaussianNoise, IsTheSameSequenceEveryTimeWithMeanZeroAndVarianceOne)
     EXPECT_NEAR(squares / n, 1.0, 0.01);
 }
 
+// The first deviates of the fixed seed, bit for bit, as computed once and
+// kept: each accepted polar pair gives u * f first and v * f second, so a
+// generator that dropped, reordered or swapped a half of the pair (or
+// changed its uniforms) fails here.
+TEST(GaussianNoise, TheFirstDeviatesOfTheFixedSeedAreTheStoredOnes)
+{
+    constexpr double kStored[] = {-0x1.cfb55bdd2ecc3p-1, -0x1.b9eead8494c7bp-3,
+        0x1.08139ee0dee64p-1, -0x1.c2b5c429e869fp-1, -0x1.5e016b6ff860ep+0, -0x1.f1999aab287bfp-2,
+        -0x1.35ae369531ccp-1, 0x1.25bc2d6668d19p+0};
+    GaussianNoise noise;
+    for (size_t i = 0; i < std::size(kStored); ++i)
+        EXPECT_EQ(noise.Next(), kStored[i]) << "deviate " << i;
+}
+
 TEST_F(NoiseOnTheWaveform, OffLeavesTheWaveformAsSynthesised)
 {
     SynthesizeWaveform();
