@@ -29,6 +29,9 @@ struct Launch {
     // of it arrives.
     std::function<void(pid_t, const std::string&)> watchErr;
     std::chrono::seconds timeout{120};
+    // When set, SIGTERM goes to the program after this long, for a program
+    // that runs until it is told to end (its window).
+    std::chrono::milliseconds terminateAfter{0};
 };
 
 struct Outcome {
@@ -76,11 +79,18 @@ inline Outcome RunProgram(const std::string& program, const Launch& run)
     }
     ::close(outPipe[1]);
     ::close(errWrite);
-    const auto deadline = std::chrono::steady_clock::now() + run.timeout;
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + run.timeout;
+    bool terminated = false;
     pollfd ends[2] = {{outPipe[0], POLLIN, 0}, {errRead, POLLIN, 0}};
     std::string* texts[2] = {&outcome.out, &outcome.err};
     int open = 2;
     while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (!terminated && run.terminateAfter.count() > 0
+            && std::chrono::steady_clock::now() - started >= run.terminateAfter) {
+            ::kill(child, SIGTERM);
+            terminated = true;
+        }
         if (::poll(ends, 2, 100) < 0 && errno != EINTR)
             break;
         for (int i = 0; i < 2; ++i) {
