@@ -131,4 +131,40 @@ TEST(E2ePictureMenu, SavePictureFromTheContextMenuWritesThePictureAsShown)
     EXPECT_TRUE(app.CloseCleanly());
 }
 
+// The eye-opening window from the menu, put away with Escape as a dialog is;
+// the main window stays.
+TEST(E2ePictureMenu, EscapeClosesTheEyeOpeningWindow)
+{
+    e2e::Program app;
+    ASSERT_TRUE(app.Launch());
+    const QImage before = Picture(app.GrabClient());
+    // Not where another test left the pointer: a move to where it is never
+    // completes.
+    const QPoint at = e2e::PictureToClient(260, 180);
+    ASSERT_TRUE(app.ClickAt(at, 3));
+    const QRect underMenu(at - e2e::kPicture.topLeft() + QPoint(2, 2), QSize(60, 40));
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] {
+            const QImage now = Picture(app.GrabClient());
+            return !now.isNull()
+                && e2e::CompareImages(now.copy(underMenu), before.copy(underMenu)).count > 0;
+        },
+        kReaction))
+        << "no menu appeared at the pointer";
+    ASSERT_TRUE(Xdotool({QStringLiteral("key"), QStringLiteral("e")}));
+    QStringList eyes;
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] { return !(eyes = WindowsTitled(QStringLiteral("Eye opening"))).isEmpty(); },
+        kReaction))
+        << "no window titled \"Eye opening\"";
+    ASSERT_TRUE(
+        Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), eyes.first()}));
+    ASSERT_TRUE(Xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] { return WindowsTitled(QStringLiteral("Eye opening")).isEmpty(); }, kReaction))
+        << "Escape did not close the eye-opening window";
+    EXPECT_TRUE(app.IsRunning());
+    EXPECT_TRUE(app.CloseCleanly());
+}
+
 }  // namespace

@@ -80,6 +80,39 @@ TEST_F(E2eWindow, HasAFixedSizeThatTheWindowManagerWillNotChange)
         << "the client area became " << size.width() << " x " << size.height();
 }
 
+// The window manager's full-screen request (a key binding, a pager) would
+// leave a fixed-size window in a corner of a black screen without its title
+// bar: the window goes back to normal, frame and title bar and all.
+TEST_F(E2eWindow, AFullScreenRequestIsUndone)
+{
+    const QRect frameBefore = FApp.FrameRect();
+    ASSERT_GT(frameBefore.height(), e2e::kClientHeight) << "a title bar to begin with";
+    ASSERT_TRUE(e2e::RunTool(QStringLiteral("wmctrl"),
+        {QStringLiteral("-i"), QStringLiteral("-r"), FApp.WindowHex(), QStringLiteral("-b"),
+            QStringLiteral("add,fullscreen")})
+                    .Ok());
+    QString state;
+    QRect frame;
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] {
+            state = WindowProperty(FApp, QStringLiteral("_NET_WM_STATE"));
+            frame = FApp.FrameRect();
+            return !state.isEmpty() && !state.contains(QStringLiteral("FULLSCREEN"))
+                && frame.height() > e2e::kClientHeight;
+        },
+        milliseconds(10000), milliseconds(100)))
+        << qPrintable(state) << " frame " << frame.width() << " x " << frame.height();
+    // And it stays so.
+    EXPECT_FALSE(e2e::WaitUntil(
+        [&] {
+            return WindowProperty(FApp, QStringLiteral("_NET_WM_STATE"))
+                .contains(QStringLiteral("FULLSCREEN"));
+        },
+        milliseconds(1000), milliseconds(100)));
+    EXPECT_EQ(FApp.ClientRect().size(), QSize(e2e::kClientWidth, e2e::kClientHeight));
+    EXPECT_EQ(FApp.FrameRect().size(), frameBefore.size());
+}
+
 TEST_F(E2eWindow, ShowsABlackPictureAndTwoButtonsOnAPlainBackground)
 {
     // The first frames after mapping may still be the bare window; wait for
