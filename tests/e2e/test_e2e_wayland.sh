@@ -18,6 +18,27 @@ log_start=0
 
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
+# Deadlines, not counts of tries: on a loaded machine each look at the
+# compositor's log takes longer, and only the time that has passed says when
+# to give up. Each wait ends as soon as its condition holds.
+readonly window_deadline=${E2E_WINDOW_DEADLINE:-40}
+readonly exit_deadline=${E2E_EXIT_DEADLINE:-20}
+
+# wait_until SECONDS COMMAND...: true once COMMAND succeeds, false when
+# SECONDS have passed first.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  while ! "$@"; do
+    ((SECONDS >= deadline)) && return 1
+    sleep 0.1
+  done
+}
+
+program_gone() { ! kill -0 "$program_pid" 2>/dev/null; }
+window_destroyed() { client_log | grep -q 'xdg_toplevel@[0-9]*\.destroy()'; }
+window_up_or_program_gone() { window_shown || program_gone; }
+
 # The compositor's record, since the program was started, of the client that
 # titled its window as ours.
 client_log() {
@@ -42,24 +63,22 @@ start_program() {
   log_start=$(($(wc -l <"$E2E_WESTON_LOG") + 1))
   "$exe" 2>"$workdir/stderr" &
   program_pid=$!
-  local tries
-  for ((tries = 0; tries < 200; tries++)); do
-    window_shown && return 0
-    kill -0 "$program_pid" 2>/dev/null || { fail "the program ended before its window came up"; return 1; }
-    sleep 0.1
-  done
-  fail "no window came up within 20 s"
+  if ! wait_until "$window_deadline" window_up_or_program_gone; then
+    fail "no window came up within ${window_deadline} s"
+    return 1
+  fi
+  window_shown && return 0
+  fail "the program ended before its window came up: $(cat "$workdir/stderr")"
   return 1
 }
 
-# Waits up to 10 s for the program to end; its exit status goes to status.
+# Waits for the program to end (killing it after exit_deadline seconds); its
+# exit status goes to status.
 wait_program() {
-  local tries
-  for ((tries = 0; tries < 100; tries++)); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$program_pid" 2>/dev/null && kill -KILL "$program_pid"
+  if ! wait_until "$exit_deadline" program_gone; then
+    fail "the program did not end within ${exit_deadline} s"
+    kill -KILL "$program_pid"
+  fi
   wait "$program_pid"
   status=$?
 }
@@ -70,7 +89,9 @@ if start_program; then
   kill -TERM "$program_pid"
   wait_program
   [[ $status == 0 ]] || fail "after SIGTERM the program ended with status $status"
-  client_log | grep -q 'xdg_toplevel@[0-9]*\.destroy()' || fail "the window was not closed"
+  # The compositor may write its record of the close after the client has
+  # gone.
+  wait_until "$exit_deadline" window_destroyed || fail "the window was not closed"
   [[ -s $workdir/stderr ]] && fail "the program wrote to stderr: $(cat "$workdir/stderr")"
 fi
 
