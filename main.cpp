@@ -63,7 +63,8 @@ int main(int argc, char** argv)
         Application.CreateForm(Form1);
         instrument.Install(*Form1);
         Application.Run();
-    } catch (const Exception& e) {
+    } catch (const std::exception& e) {
+        // Ours and the library's alike (std::bad_alloc): shown, never an abort.
         Application.ShowException(e);
     }
     return kExitSuccess;

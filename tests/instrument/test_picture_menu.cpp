@@ -3,6 +3,7 @@
 #include "platform/gdi.h"
 #include "tests/support/picture_menu_fixture.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -225,7 +226,11 @@ public:
         QObject::connect(&FPoll, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 texts.push_back(box->text().toStdString());
-                box->accept();
+                // The save dialog's "replace it?" is answered yes.
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                    yes->click();
+                else
+                    box->accept();
             }
         });
         FPoll.start(10);
@@ -308,6 +313,33 @@ TEST_F(PictureMenu, CancelInSavePictureWritesNoFile)
     EXPECT_EQ(
         QDir(FFolder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
         QStringList{});
+}
+
+// Save picture writes what is missing or a regular file, and refuses what
+// is not one (a named pipe here), naming it in a message box and leaving it
+// as it was.
+TEST_F(PictureMenu, SavePictureRefusesWhatIsNotARegularFile)
+{
+    const std::string fifo = FFolder.filePath("pipe.png").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    MessageBoxWatch boxes;
+    AnswerNextDialog(QString::fromStdString(fifo));
+    Choose({Qt::Key_S});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::any_of(boxes.texts.begin(), boxes.texts.end(),
+                [](const std::string& text) { return text.rfind("cannot write", 0) == 0; });
+        },
+        5000));
+    EXPECT_EQ(
+        boxes.texts.back(), "cannot write '" + fifo + "': it is a named pipe, not a regular file");
+    struct stat info {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(
+        QDir(FFolder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+        QStringList{"pipe.png"})
+        << "no temporary left";
 }
 
 // Choosing the radio item that is already checked leaves it checked.
