@@ -36,8 +36,8 @@ help_lines=$("$exe" --help 2>/dev/null | wc -l)
 expect 0 "$help_lines" 0 '^Usage: eyediagram \[options\]$' '' -- --help
 expect 0 "$help_lines" 0 '--version' '' -- -h
 expect 0 1 0 "^eyediagram ${version//./\\.}\$" '' -- --version
-expect 2 0 2 '' "^eyediagram: .*'frobnicate'.*" -- --frobnicate
-expect 2 0 2 '' "--help" -- surplus-argument
+expect 2 0 1 '' "^eyediagram: unknown option '--frobnicate' \(see 'eyediagram --help'\)$" -- --frobnicate
+expect 2 0 1 '' "--help" -- surplus-argument
 expect 1 0 1 '' 'DISPLAY.*WAYLAND_DISPLAY' --
 DISPLAY=:64999 expect 1 0 1 '' '^eyediagram: cannot open the display .*:64999' --
 
