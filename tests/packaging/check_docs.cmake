@@ -48,8 +48,9 @@ function(installed_text out installed source)
   # extra flags of the slowest, best compression.
   file(READ "${installed}" header LIMIT 9 HEX)
   if(NOT header STREQUAL "1f8b08000000000002")
-    set(failures "${failures}\n  ${installed}: gzip header ${header}, "
-      "expected 1f8b08000000000002 (gzip -n -9)" PARENT_SCOPE)
+    set(failures
+      "${failures}\n  ${installed}: gzip header ${header}, expected 1f8b08000000000002 (gzip -n -9)"
+      PARENT_SCOPE)
     return()
   endif()
   get_filename_component(name "${installed}" NAME_WE)
