@@ -10,25 +10,10 @@
 # package with its headers, and the Designer plugin when it is built.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var BUILD_DIR PREFIX APP_ID VERSION)
-  if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
-    message(FATAL_ERROR "${var} is not set")
-  endif()
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/../support/install_into.cmake")
+require_variables(BUILD_DIR PREFIX APP_ID VERSION)
 
-file(REMOVE_RECURSE "${PREFIX}")
-set(config_args)
-if(CONFIG)
-  set(config_args --config "${CONFIG}")
-endif()
-execute_process(
-  COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}" ${config_args}
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE err)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed (${status}):\n${out}\n${err}")
-endif()
+install_into(PREFIX "${PREFIX}")
 
 set(program "${PREFIX}/bin/eyediagram")
 if(NOT EXISTS "${program}" OR IS_DIRECTORY "${program}")

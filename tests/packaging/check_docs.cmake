@@ -10,26 +10,10 @@
 # lintian does not compare them.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var SOURCE_DIR BUILD_DIR PREFIX MANDIR DOCDIR VERSION GZIP)
-  if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
-    message(FATAL_ERROR "${var} is not set")
-  endif()
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/../support/install_into.cmake")
+require_variables(SOURCE_DIR BUILD_DIR PREFIX MANDIR DOCDIR VERSION GZIP)
 
-file(REMOVE_RECURSE "${PREFIX}")
-set(config_args)
-if(CONFIG)
-  set(config_args --config "${CONFIG}")
-endif()
-execute_process(
-  COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --component program
-          --prefix "${PREFIX}/usr" ${config_args}
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE err)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cmake --install --component program failed (${status}):\n${out}\n${err}")
-endif()
+install_into(PREFIX "${PREFIX}/usr" COMPONENT program)
 
 set(failures "")
 macro(fail text)

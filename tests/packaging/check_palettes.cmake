@@ -12,12 +12,9 @@
 #     and without --palette it draws with those of startup.pal;
 #   * palettes/make-palettes.sh still writes exactly the committed files.
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/../support/install_into.cmake")
 
-foreach(var SOURCE_DIR BUILD_DIR PREFIX DATADIR PROGRAM)
-  if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
-    message(FATAL_ERROR "${var} is not set")
-  endif()
-endforeach()
+require_variables(SOURCE_DIR BUILD_DIR PREFIX DATADIR PROGRAM)
 
 # name|marker|frame|brightest, each colour as red green blue. The start-up
 # ramp is (0, 8 s, 8 s) for step s, which is 248 s / 31.
@@ -83,20 +80,7 @@ function(render_palette out name)
   set(${out} "${data}" PARENT_SCOPE)
 endfunction()
 
-file(REMOVE_RECURSE "${PREFIX}")
-set(config_args)
-if(CONFIG)
-  set(config_args --config "${CONFIG}")
-endif()
-execute_process(
-  COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --component program
-          --prefix "${PREFIX}/usr" ${config_args}
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE err)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cmake --install --component program failed (${status}):\n${out}\n${err}")
-endif()
+install_into(PREFIX "${PREFIX}/usr" COMPONENT program)
 set(installed_dir "${PREFIX}/usr/${DATADIR}/eyediagram/palettes")
 
 # The same names in the source tree, installed and in the table.
