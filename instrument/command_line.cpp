@@ -74,7 +74,7 @@ void ReportBadValue(
         << " --help')\n";
 }
 
-// The instrument's options (see main_window/instrument.h).
+// The instrument's options (see instrument/instrument.h).
 struct InstrumentOptions {
     QCommandLineOption frameRate{QStringLiteral("frame-rate"),
         QStringLiteral("Draw at most N frames a second; a trace then stays visible for 31 / N "
