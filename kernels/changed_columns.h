@@ -3,7 +3,7 @@
 //
 // A picture that keeps the indexes it shows copies each new row over the
 // kept one and repaints only the columns that differed. Comparing and
-// copying in one pass, 32 bytes a step, costs a third of memcmp, a scan for
+// copying in one pass, 32 bytes a step, is cheaper than memcmp, a scan for
 // the ends and memcpy one after another.
 #pragma once
 

@@ -11,9 +11,15 @@
 // existing file is only ever replaced by a complete one.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class TBitmap;
+
+// The whole file of the top-left width x height pixels of bitmap, which
+// keeps 1 <= width <= Width() and 1 <= height <= Height().
+std::vector<uint8_t> EncodeBitmapAsPng(const TBitmap& bitmap, int width, int height);
 
 // Saves the top-left width x height pixels of bitmap, which keeps 1 <=
 // width <= Width() and 1 <= height <= Height(). Returns false with a

@@ -10,25 +10,10 @@
 # package with its headers, and the Designer plugin when it is built.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var BUILD_DIR PREFIX APP_ID VERSION)
-  if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
-    message(FATAL_ERROR "${var} is not set")
-  endif()
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/../support/install_into.cmake")
+require_variables(BUILD_DIR PREFIX APP_ID VERSION)
 
-file(REMOVE_RECURSE "${PREFIX}")
-set(config_args)
-if(CONFIG)
-  set(config_args --config "${CONFIG}")
-endif()
-execute_process(
-  COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}" ${config_args}
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE err)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed (${status}):\n${out}\n${err}")
-endif()
+install_into(PREFIX "${PREFIX}")
 
 set(program "${PREFIX}/bin/eyediagram")
 if(NOT EXISTS "${program}" OR IS_DIRECTORY "${program}")
@@ -72,9 +57,14 @@ foreach(expected "<id>${APP_ID}</id>" ">${APP_ID}.desktop</launchable>"
     message(FATAL_ERROR "${metainfo} lacks ${expected}")
   endif()
 endforeach()
-set(man_page "${PREFIX}/share/man/man1/eyediagram.1")
+# The man page is installed compressed, as Debian wants it.
+set(man_page "${PREFIX}/share/man/man1/eyediagram.1.gz")
 require_file("${man_page}")
-file(STRINGS "${man_page}" title REGEX "^\\.TH ")
+execute_process(COMMAND gzip -dc "${man_page}" OUTPUT_VARIABLE page RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${man_page} does not decompress (${status})")
+endif()
+string(REGEX MATCH "(^|\n)\\.TH [^\n]*" title "${page}")
 if(NOT title MATCHES "\"eyediagram ${VERSION}\"")
   message(FATAL_ERROR "${man_page} is not of version ${VERSION}: ${title}")
 endif()

@@ -1,6 +1,6 @@
 // The frame-rate cap chosen from the menu: the same frames, paced, and
 // Stop still at once; nothing allocated in the capped loop.
-#include "tests/support/allocation_counter.h"
+#include "tests/support/loop_allocations.h"
 #include "tests/support/picture_menu_fixture.h"
 
 #include <algorithm>
@@ -51,27 +51,9 @@ TEST_F(PictureMenu, TheFrameRateCapPacesTheSameFramesAndStopStillActsAtOnce)
 TEST_F(PictureMenu, TheCappedLoopAllocatesNothing)
 {
     FInstrument.Pacer().SetFrameRate(240);
-    FForm->Widget()->hide();
-    Application.ProcessMessages();
-    uint32_t atStart = 0, atEnd = 0;
-    QTimer start, stop;
-    start.setSingleShot(true);
-    stop.setSingleShot(true);
-    QObject::connect(&start, &QTimer::timeout, [&] {
-        atStart = RandomState;
-        allocation_counter::Start();
-    });
-    QObject::connect(&stop, &QTimer::timeout, [&] {
-        allocation_counter::Stop();
-        atEnd = RandomState;
-        FForm->Button2Click(FForm->Button2);
-    });
-    start.start(50);
-    stop.start(250);
-    FForm->Button1Click(FForm->Button1);
-    allocation_counter::Stop();
-    EXPECT_GE(DrawsBetween(atStart, atEnd) / kFrameDraws, 10) << "frames counted";
-    EXPECT_EQ(allocation_counter::Allocations(), 0);
+    const CountedLoop loop = CountLoopAllocations(*FForm, 50, 250);
+    EXPECT_GE(loop.frames, 10) << "frames counted";
+    EXPECT_EQ(loop.allocations, 0);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "main_window/simulation/eye_frame.h"
 #include "platform/application.h"
 #include "platform/exception.h"
-#include "tests/support/allocation_counter.h"
+#include "tests/support/loop_allocations.h"
 #include "tests/support/random_sequence.h"
 
 #include <gtest/gtest.h>
@@ -269,26 +269,9 @@ TEST_F(RunStop, ExceptionInTheLoopLeavesTheHandlerAndTheNextRunStartsAfresh)
 // the loop's own work is the same either way.
 TEST_F(RunStop, TheFrameLoopAllocatesNothing)
 {
-    FForm->Widget()->hide();
-    Application.ProcessMessages();
-    uint32_t atStart = 0, atEnd = 0;
-    Later([&] {
-        atStart = RandomState;
-        allocation_counter::Start();  // on the GUI thread, where the loop runs
-    });
-    QTimer stop;
-    stop.setSingleShot(true);
-    QObject::connect(&stop, &QTimer::timeout, [&] {
-        allocation_counter::Stop();
-        atEnd = RandomState;
-        FForm->Button2Click(FForm->Button2);
-    });
-    stop.start(50);
-    FForm->Button1Click(FForm->Button1);
-    allocation_counter::Stop();
-
-    EXPECT_GE(DrawsBetween(atStart, atEnd) / kFrameDraws, 10) << "frames counted";
-    EXPECT_EQ(allocation_counter::Allocations(), 0);
+    const CountedLoop loop = CountLoopAllocations(*FForm, 0, 50);
+    EXPECT_GE(loop.frames, 10) << "frames counted";
+    EXPECT_EQ(loop.allocations, 0);
 }
 
 // The axis, its ticks and labels on the window's own surface, left of the
