@@ -1,12 +1,11 @@
 // png_file.cpp - the PNG chunks written by hand (so that colour type and
 // palette are exactly ours), the image data deflated and every chunk's CRC
-// computed by zlib, and the file committed through QSaveFile.
+// computed by zlib, and the file written by the desktop's careful writer
+// (desktop/output_file.h).
 #include "ximage3/png_file.h"
 
+#include "desktop/output_file.h"
 #include "platform/bitmap.h"
-
-#include <QSaveFile>
-#include <QString>
 
 #include <zlib.h>
 
@@ -106,12 +105,5 @@ std::vector<uint8_t> EncodeBitmapAsPng(const TBitmap& bitmap, int width, int hei
 bool SaveBitmapAsPng(
     const TBitmap& bitmap, int width, int height, const std::string& fileName, std::string& error)
 {
-    const Bytes png = EncodeBitmapAsPng(bitmap, width, height);
-    QSaveFile file(QString::fromStdString(fileName));
-    const auto size = static_cast<qint64>(png.size());
-    if (file.open(QIODevice::WriteOnly)
-        && file.write(reinterpret_cast<const char*>(png.data()), size) == size && file.commit())
-        return true;
-    error = "cannot write '" + fileName + "': " + file.errorString().toStdString();
-    return false;  // QSaveFile removes its temporary file
+    return WriteFileReplacing(fileName, EncodeBitmapAsPng(bitmap, width, height), error);
 }

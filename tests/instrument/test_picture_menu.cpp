@@ -336,8 +336,8 @@ TEST_F(PictureMenu, SavePictureRefusesWhatIsNotARegularFile)
     struct stat info {};
     ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
-    EXPECT_EQ(
-        QDir(FFolder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+    EXPECT_EQ(QDir(FFolder.path())
+                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System),
         QStringList{"pipe.png"})
         << "no temporary left";
 }
