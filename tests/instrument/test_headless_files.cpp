@@ -142,6 +142,15 @@ TEST_F(HeadlessFiles, DashWritesThePngToStandardOutput)
     EXPECT_EQ(piped.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_TRUE(piped.out == Read("eye.png")) << "the same bytes as the file";
     EXPECT_EQ(Contents(), std::set<std::string>{"eye.png"}) << "no file named '-'";
+
+    // A terminal gets no PNG bytes: one line, status 1, before the work.
+    Launch terminal;
+    terminal.outOnTerminal = true;
+    const Outcome shown = Render({"--render", "5", "--output", "-"}, terminal);
+    EXPECT_EQ(shown.status, 1);
+    EXPECT_EQ(shown.out, "");
+    EXPECT_EQ(Lines(shown.err), 1) << shown.err;
+    EXPECT_NE(shown.err.find("terminal"), std::string::npos) << shown.err;
 }
 
 TEST_F(HeadlessFiles, NamesAreBytes)

@@ -24,6 +24,7 @@ struct Launch {
     std::vector<std::string> unset;      // environment variables removed
     std::vector<std::pair<std::string, std::string>> set;
     bool errOnTerminal = false;  // standard error on a pseudo-terminal
+    bool outOnTerminal = false;  // standard output on one
     std::string workingDirectory;
     // Called with the program's id and standard error so far, whenever more
     // of it arrives.
@@ -44,15 +45,17 @@ struct Outcome {
 inline Outcome RunProgram(const std::string& program, const Launch& run)
 {
     Outcome outcome;
-    int outPipe[2], errPipe[2] = {-1, -1};
-    int master = -1, slave = -1;
-    if (::pipe(outPipe) != 0)
+    // Read and write ends of standard output and standard error: a pipe, or
+    // a pseudo-terminal's master and slave.
+    const auto open = [](bool terminal, int(&ends)[2]) {
+        return terminal ? ::openpty(&ends[0], &ends[1], nullptr, nullptr, nullptr) == 0
+                        : ::pipe(ends) == 0;
+    };
+    int outPipe[2], errEnds[2];
+    if (!open(run.outOnTerminal, outPipe) || !open(run.errOnTerminal, errEnds))
         return outcome;
-    if (run.errOnTerminal ? ::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0
-                          : ::pipe(errPipe) != 0)
-        return outcome;
-    const int errRead = run.errOnTerminal ? master : errPipe[0];
-    const int errWrite = run.errOnTerminal ? slave : errPipe[1];
+    const int errRead = errEnds[0];
+    const int errWrite = errEnds[1];
     const pid_t child = ::fork();
     if (child < 0)
         return outcome;
@@ -84,8 +87,8 @@ inline Outcome RunProgram(const std::string& program, const Launch& run)
     bool terminated = false;
     pollfd ends[2] = {{outPipe[0], POLLIN, 0}, {errRead, POLLIN, 0}};
     std::string* texts[2] = {&outcome.out, &outcome.err};
-    int open = 2;
-    while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+    int openEnds = 2;
+    while (openEnds > 0 && std::chrono::steady_clock::now() < deadline) {
         if (!terminated && run.terminateAfter.count() > 0
             && std::chrono::steady_clock::now() - started >= run.terminateAfter) {
             ::kill(child, SIGTERM);
@@ -106,7 +109,7 @@ inline Outcome RunProgram(const std::string& program, const Launch& run)
                 // A pseudo-terminal whose other end is closed reads as EIO.
                 ::close(ends[i].fd);
                 ends[i].fd = -1;
-                --open;
+                --openEnds;
             }
         }
     }
@@ -114,7 +117,7 @@ inline Outcome RunProgram(const std::string& program, const Launch& run)
         if (end.fd >= 0)
             ::close(end.fd);
     int status = 0;
-    if (open > 0) {
+    if (openEnds > 0) {
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
         return outcome;
