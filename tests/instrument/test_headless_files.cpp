@@ -189,8 +189,8 @@ TEST_F(HeadlessFiles, ARunWithoutXdgRuntimeDirIsQuietAndLeavesNothingBehind)
     EXPECT_EQ(Contents(), std::set<std::string>{"eye.png"});
 }
 
-// About two seconds of frames on this machine, more on a slow or loaded one.
-const std::string kLongRender = "120000";
+// Some seconds of frames on a fast machine, more on a slow or loaded one.
+const std::string kLongRender = "200000";
 
 TEST_F(HeadlessFiles, ALongRenderShowsItsProgressOnATerminalOnly)
 {
