@@ -95,13 +95,42 @@ struct InstrumentOptions {
     QCommandLineOption output{QStringLiteral("output"),
         QStringLiteral("The PNG file that --render writes."), QStringLiteral("FILE.png")};
     QCommandLineOption eyeOpening{QStringLiteral("eye-opening"),
-        QStringLiteral("No window: print the height and width of the six eyes of the first "
+        QStringLiteral("No window: print the height and width of the eyes of the first "
                        "waveform and exit.")};
 
     void AddTo(QCommandLineParser& parser) const
     {
         for (const QCommandLineOption* option :
             {&frameRate, &snr, &palette, &render, &output, &eyeOpening})
+            parser.addOption(*option);
+    }
+};
+
+// The partial-response tools' options.
+struct PartialResponseOptions {
+    QCommandLineOption target{QStringLiteral("target"),
+        QStringLiteral("Equalise to this partial-response target: pr4 (1 + D), epr4 (1 + D)^2 or "
+                       "e2pr4 (1 + D)^3, the default."),
+        QStringLiteral("T")};
+    QCommandLineOption jitter{QStringLiteral("jitter"),
+        QStringLiteral("Move every transition by a random time, its standard deviation PCT % of "
+                       "a bit period (0 to 50)."),
+        QStringLiteral("PCT")};
+    QCommandLineOption view{QStringLiteral("view"),
+        QStringLiteral("Show the traces as persistence (the default) or as their density in "
+                       "colour."),
+        QStringLiteral("V")};
+    QCommandLineOption seed{QStringLiteral("seed"),
+        QStringLiteral("Start the random generator from N (0 to 4294967295) instead of 1."),
+        QStringLiteral("N")};
+    QCommandLineOption exportWaveform{QStringLiteral("export-waveform"),
+        QStringLiteral("No window: write the first waveform (clean and as drawn) as CSV to this "
+                       "file, or - for standard output."),
+        QStringLiteral("FILE.csv")};
+
+    void AddTo(QCommandLineParser& parser) const
+    {
+        for (const QCommandLineOption* option : {&target, &jitter, &view, &seed, &exportWaveform})
             parser.addOption(*option);
     }
 };
@@ -162,6 +191,62 @@ bool ReadInstrumentOptions(const QCommandLineParser& parser, const InstrumentOpt
     return true;
 }
 
+bool ReadPartialResponseOptions(const QCommandLineParser& parser,
+    const PartialResponseOptions& declared, ProgramOptions& options, std::ostream& err)
+{
+    if (parser.isSet(declared.target)) {
+        const QString text = parser.value(declared.target);
+        const QString name = text.toLower();
+        if (name == QStringLiteral("pr4"))
+            options.target = PartialResponseTarget::Pr4;
+        else if (name == QStringLiteral("epr4"))
+            options.target = PartialResponseTarget::Epr4;
+        else if (name == QStringLiteral("e2pr4"))
+            options.target = PartialResponseTarget::E2pr4;
+        else {
+            ReportBadValue(err, declared.target, text, "pr4, epr4 or e2pr4");
+            return false;
+        }
+    }
+    if (parser.isSet(declared.jitter)) {
+        const QString text = parser.value(declared.jitter);
+        const std::optional<double> percent = FiniteNumber(text);
+        if (!percent || *percent < 0 || *percent > 50) {
+            ReportBadValue(err, declared.jitter, text, "a percentage of a bit period, 0 to 50");
+            return false;
+        }
+        options.jitterPercent = *percent;
+    }
+    if (parser.isSet(declared.view)) {
+        const QString text = parser.value(declared.view);
+        const QString name = text.toLower();
+        if (name != QStringLiteral("persistence") && name != QStringLiteral("density")) {
+            ReportBadValue(err, declared.view, text, "persistence or density");
+            return false;
+        }
+        options.densityView = name == QStringLiteral("density");
+    }
+    if (parser.isSet(declared.seed)) {
+        const QString text = parser.value(declared.seed);
+        bool ok = false;
+        const qulonglong seed = text.toULongLong(&ok);
+        if (!ok || seed > 0xFFFFFFFFull || text.startsWith(QLatin1Char('-'))
+            || text.startsWith(QLatin1Char('+'))) {
+            ReportBadValue(err, declared.seed, text, "a whole number from 0 to 4294967295");
+            return false;
+        }
+        options.seed = static_cast<uint32_t>(seed);
+    }
+    if (parser.isSet(declared.exportWaveform)) {
+        options.exportWaveform = parser.value(declared.exportWaveform).toStdString();
+        if (options.exportWaveform.empty()) {
+            ReportBadValue(err, declared.exportWaveform, {}, "the name of a file, or -");
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(
@@ -181,6 +266,8 @@ ParsedCommandLine ParseCommandLine(
     parser.addOption(version);
     const InstrumentOptions instrument;
     instrument.AddTo(parser);
+    const PartialResponseOptions partialResponse;
+    partialResponse.AddTo(parser);
     AddToolkitOptions(parser);
 
     ParsedCommandLine result;
@@ -205,7 +292,8 @@ ParsedCommandLine ParseCommandLine(
         result.exitStatus = kExitUsage;
         return result;
     }
-    if (!ReadInstrumentOptions(parser, instrument, result.options, err))
+    if (!ReadInstrumentOptions(parser, instrument, result.options, err)
+        || !ReadPartialResponseOptions(parser, partialResponse, result.options, err))
         result.exitStatus = kExitUsage;
     return result;
 }

@@ -16,7 +16,12 @@
 //   --palette FILE  a palette file over the start-up palette
 //   --render N      no window: N frames of one Run, the last saved as PNG
 //   --output FILE   the PNG that --render writes (the two go together)
-//   --eye-opening   no window: the six eyes of the first waveform printed
+//   --eye-opening   no window: the eyes of the first waveform printed
+//   --target T      pr4, epr4 or e2pr4: the partial-response target
+//   --jitter PCT    transition jitter, 0 to 50 % of a bit period
+//   --view V        persistence or density
+//   --seed N        the random generator's start, 0 to 4294967295
+//   --export-waveform FILE.csv  no window: the first waveform as numbers
 //   anything else   one line naming the problem and a hint on standard
 //                   error; exit status 2 (kExitUsage)
 //
@@ -24,6 +29,9 @@
 // that ends in the hint; exit status 2 too.
 #pragma once
 
+#include "main_window/simulation/channel_model.h"
+
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -41,6 +49,13 @@ struct ProgramOptions {
     int renderFrames = 0;         // 0: no render
     std::string outputFile;
     bool eyeOpening = false;
+
+    // The partial-response tools (eye_tools.h).
+    PartialResponseTarget target = PartialResponseTarget::E2pr4;
+    double jitterPercent = 0;      // 0: none
+    bool densityView = false;      // false: the persistence view
+    std::optional<uint32_t> seed;  // empty: the program's own start
+    std::string exportWaveform;    // empty: none; "-": standard output
 };
 
 struct ParsedCommandLine {

@@ -2,6 +2,7 @@
 #include "instrument/eye_opening_window.h"
 
 #include "instrument/eye_opening.h"
+#include "instrument/eye_tools.h"
 #include "instrument/noise.h"
 
 #include <cstdio>
@@ -44,10 +45,27 @@ std::string NoiseLine(const WaveformNoise& noise)
     std::snprintf(line, sizeof line, "noise at %g dB SNR", *snr);
     return line;
 }
+// The target and the jitter, before the noise, when they are not the
+// defaults.
+std::string ToolsLine(const EyeTools& tools)
+{
+    static const char* const kNames[] = {"PR4", "EPR4", "E2PR4"};
+    std::string line;
+    if (tools.WaveformTarget() != PartialResponseTarget::E2pr4)
+        line = kNames[static_cast<int>(tools.WaveformTarget())];
+    if (tools.jitter.WaveformJittered()) {
+        char jitter[48];
+        std::snprintf(jitter, sizeof jitter, "%sjitter %g %%", line.empty() ? "" : ", ",
+            tools.jitter.WaveformPercent());
+        line += jitter;
+    }
+    return line.empty() ? line : line + ", ";
+}
 }  // namespace
 
-TEyeOpeningForm::TEyeOpeningForm(TComponent* owner, const WaveformNoise& noise)
-    : TForm(owner), FNoise(noise)
+TEyeOpeningForm::TEyeOpeningForm(
+    TComponent* owner, const WaveformNoise& noise, const EyeTools* tools)
+    : TForm(owner), FNoise(noise), FTools(tools)
 {
     LoadLayout(*this, kEyeOpeningLayout);
 }
@@ -56,6 +74,15 @@ void TEyeOpeningForm::Refresh(bool haveWaveform)
 {
     if (!haveWaveform) {
         Label1->SetCaption("No waveform yet: press Run.");
+        return;
+    }
+    if (FTools) {
+        std::string text = ToolsLine(*FTools) + NoiseLine(FNoise);
+        int k = 1;
+        for (const EyeOpening& eye : MeasureEyes(FNoise.Unlimited(), FTools->Clean(FNoise),
+                 TargetTopLevel(FTools->WaveformTarget())))
+            text.append(1, '\n').append(DescribeEye(k++, eye));
+        Label1->SetCaption(text);
         return;
     }
     std::string text = NoiseLine(FNoise);

@@ -1,5 +1,5 @@
 // eye_opening_window.h - TEyeOpeningForm: a small window listing the height
-// and width of the six eyes of the current waveform (see eye_opening.h).
+// and width of the eyes of the current waveform (see eye_opening.h).
 //
 // Closing it hides it; Refresh measures the current waveform again and is
 // called for every new one while the window is shown.
@@ -8,12 +8,14 @@
 #include "platform/form.h"
 #include "platform/label.h"
 
+class EyeTools;
 class WaveformNoise;
 
 class TEyeOpeningForm : public TForm {
 public:
-    // Measures the waveform as noise left it.
-    TEyeOpeningForm(TComponent* owner, const WaveformNoise& noise);
+    // Measures the waveform as noise left it; with tools, the eyes of the
+    // waveform's target, its levels read from the waveform without jitter.
+    TEyeOpeningForm(TComponent* owner, const WaveformNoise& noise, const EyeTools* tools = nullptr);
 
     TLabel* Label1 = nullptr;
 
@@ -23,4 +25,5 @@ public:
 
 private:
     const WaveformNoise& FNoise;
+    const EyeTools* FTools;
 };

@@ -10,6 +10,7 @@
 #include "instrument/eye_opening.h"
 #include "instrument/instrument.h"
 #include "instrument/picture_file.h"
+#include "instrument/waveform_export.h"
 #include "main_window/main_form.h"
 #include "main_window/simulation/channel_model.h"
 #include "main_window/simulation/eye_frame.h"
@@ -19,23 +20,27 @@
 
 namespace {
 
-void PrintEyes(const WaveformNoise& noise, std::ostream& out)
+void PrintEyes(const TInstrument& instrument, std::ostream& out)
 {
+    const WaveformNoise& noise = instrument.Noise();
+    const EyeTools& tools = instrument.Tools();
     int k = 1;
-    for (const EyeOpening& eye : MeasureEyes(noise.Unlimited(), noise.Noiseless()))
+    for (const EyeOpening& eye :
+        MeasureEyes(noise.Unlimited(), tools.Clean(noise), TargetTopLevel(tools.WaveformTarget())))
         out << DescribeEye(k++, eye) << '\n';
 }
 
-// Frames 1 to frames as the loop takes them; the picture frame `frames`
-// showed is written to fileName.
-bool RenderFrames(
-    const TXImage3& image, int frames, const std::string& fileName, std::string& error)
+// Frames 1 to frames as the loop takes them (the instrument's step, the
+// window's own with the default tools); the picture frame `frames` showed
+// is written to fileName.
+bool RenderFrames(TInstrument& instrument, const TXImage3& image, int frames,
+    const std::string& fileName, std::string& error)
 {
     bool saved = false;
     for (int frame = 1; frame <= frames; ++frame)
-        StepEyeFrame(image.FRowTables[0], [&] {
+        instrument.Tools().StepFrame([&](int layer) {
             if (frame == frames)
-                saved = SavePicture(image, fileName, error);
+                saved = SavePicture(image, layer, fileName, error);
         });
     return saved;
 }
@@ -55,12 +60,23 @@ int RunHeadless(
     }
     instrument.NewWaveform();
     if (options.eyeOpening)
-        PrintEyes(instrument.Noise(), out);
+        PrintEyes(instrument, out);
+    if (!options.exportWaveform.empty()) {
+        std::string error;
+        if (!ExportWaveform(options.exportWaveform, instrument.Tools().Clean(instrument.Noise()),
+                instrument.Noise().Unlimited(), out, error)) {
+            err << "eyediagram: " << error << '\n';
+            if (render)
+                Application.Finalize();
+            return kExitFailure;
+        }
+    }
     if (!render)
         return kExitSuccess;
 
     std::string error;
-    const bool saved = RenderFrames(*Form1->xmg, options.renderFrames, options.outputFile, error);
+    const bool saved
+        = RenderFrames(instrument, *Form1->xmg, options.renderFrames, options.outputFile, error);
     Application.Finalize();
     if (saved)
         return kExitSuccess;
