@@ -127,3 +127,11 @@ void DensityCounts::PutOverlayOn(RowTable counts, std::span<const uint32_t> mark
     DrawEyeOverlay(counts, markerRows, kDensityOverlayIndex, kDensityOverlayIndex);
     FOverlayOn = true;
 }
+
+void DrawDensityFrame(
+    RowTable rows, RowTable counts, DensityCounts& density, std::span<const uint32_t> markerRows)
+{
+    density.TakeOverlayOff(counts);
+    DrawEyeFrame(rows, counts, markerRows);
+    density.PutOverlayOn(counts, markerRows);
+}

@@ -61,3 +61,10 @@ private:
     bool FOverlayOn = false;
     int FHalvings = 0;
 };
+
+// The density view's drawing of one frame: the overlay off the counts, the
+// frame drawn on rows (layer 0, which goes on fading as in the persistence
+// view) and its traces counted, then halving and the overlay. The caller
+// shows counts' layer and fades rows'.
+void DrawDensityFrame(
+    RowTable rows, RowTable counts, DensityCounts& density, std::span<const uint32_t> markerRows);

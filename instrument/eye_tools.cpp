@@ -68,10 +68,7 @@ int EyeTools::DrawFrame()
         DrawEyeFrame(rows, Markers());
         return 0;
     }
-    RowTable counts = FImage->FRowTables[1];
-    FCounts.TakeOverlayOff(counts);
-    DrawEyeFrame(rows, counts, Markers());
-    FCounts.PutOverlayOn(counts, Markers());
+    DrawDensityFrame(rows, FImage->FRowTables[1], FCounts, Markers());
     return 1;
 }
 
