@@ -134,8 +134,17 @@ void WalkTransitions(TransitionSink transition, void* context)
     }
 }
 
+// WalkTransitions adding PulseResponse, written out so that the program's
+// own synthesis makes no call per transition.
 void SynthesizeWaveform()
 {
     std::fill(std::begin(Waveform), std::end(Waveform), 0.0f);
-    WalkTransitions(AddPulseToWaveform, nullptr);
+    float amplitude = -1.0f;
+    for (int p = 0; p < kBitCells * kSamplesPerBit; p += kSamplesPerBit) {
+        const int r = NextRandom();
+        if (r & 1)
+            continue;  // no transition in this cell
+        amplitude = -amplitude;
+        AddPulseToWaveform(nullptr, p, amplitude);
+    }
 }
