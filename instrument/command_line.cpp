@@ -10,8 +10,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -53,13 +55,25 @@ constexpr OptionSpec kOptions[] = {
         "No window: draw N frames of one Run and save the last as a PNG file (with --output)."},
     {"output", nullptr, "FILE.png", "The PNG file that --render writes; - for standard output."},
     {"eye-opening", nullptr, nullptr,
-        "No window: print the height and width of the six eyes of the first waveform and exit."},
+        "No window: print the height and width of the eyes of the first waveform and exit."},
+    {"target", nullptr, "T",
+        "Equalise to this partial-response target: pr4 (1 + D), epr4 (1 + D)^2 or e2pr4 "
+        "(1 + D)^3, the default."},
+    {"jitter", nullptr, "PCT",
+        "Move every transition by a random time, its standard deviation PCT % of a bit period "
+        "(0 to 50)."},
+    {"view", nullptr, "V",
+        "Show the traces as persistence (the default) or as their density in colour."},
+    {"seed", nullptr, "N", "Start the random generator from N (0 to 4294967295) instead of 1."},
+    {"export-waveform", nullptr, "FILE.csv",
+        "No window: write the first waveform (clean and as drawn) as CSV to this file, or - for "
+        "standard output."},
 };
 
 // The modes without a window that print or write data: each is the whole
 // run, so no two of them go together, and none with --frame-rate, which
 // paces the window's animation. A new such mode is one more name here.
-constexpr std::string_view kNoWindowModes[] = {"render", "eye-opening"};
+constexpr std::string_view kNoWindowModes[] = {"render", "eye-opening", "export-waveform"};
 
 // The toolkit's own command-line options, as QGuiApplication, QApplication
 // and the X11 and Wayland platform plugins read them. They are let through
@@ -213,6 +227,66 @@ std::string BadValue(std::string_view option, std::string_view expected, const s
     return "--" + std::string(option) + " takes " + std::string(expected) + ", not '" + value + "'";
 }
 
+std::string Lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The partial-response tools' options, as ReadOptions reads the others.
+bool ReadPartialResponseOptions(const Words& words, ProgramOptions& options, std::string& problem)
+{
+    if (const std::string* text = ValueOf(words, "target")) {
+        const std::string name = Lowered(*text);
+        if (name == "pr4")
+            options.target = PartialResponseTarget::Pr4;
+        else if (name == "epr4")
+            options.target = PartialResponseTarget::Epr4;
+        else if (name == "e2pr4")
+            options.target = PartialResponseTarget::E2pr4;
+        else {
+            problem = BadValue("target", "pr4, epr4 or e2pr4", *text);
+            return false;
+        }
+    }
+    if (const std::string* text = ValueOf(words, "jitter")) {
+        const std::optional<double> percent = FiniteNumber(*text);
+        if (!percent || *percent < 0 || *percent > 50) {
+            problem = BadValue("jitter", "a percentage of a bit period, 0 to 50", *text);
+            return false;
+        }
+        options.jitterPercent = *percent;
+    }
+    if (const std::string* text = ValueOf(words, "view")) {
+        const std::string name = Lowered(*text);
+        if (name != "persistence" && name != "density") {
+            problem = BadValue("view", "persistence or density", *text);
+            return false;
+        }
+        options.densityView = name == "density";
+    }
+    if (const std::string* text = ValueOf(words, "seed")) {
+        uint64_t seed = 0;
+        const char* end = text->data() + text->size();
+        const auto [stop, failure] = std::from_chars(text->data(), end, seed);
+        if (failure != std::errc() || stop != end || seed > 0xFFFFFFFFull) {
+            problem = BadValue("seed", "a whole number from 0 to 4294967295", *text);
+            return false;
+        }
+        options.seed = static_cast<uint32_t>(seed);
+    }
+    if (const std::string* text = ValueOf(words, "export-waveform")) {
+        if (text->empty()) {
+            problem = BadValue(
+                "export-waveform", "the name of a file, or - for standard output", *text);
+            return false;
+        }
+        options.exportWaveform = *text;
+    }
+    return true;
+}
+
 // The values of our options into options; false with problem set for one
 // that is not what its option takes, or for options that do not go
 // together.
@@ -283,7 +357,7 @@ bool ReadOptions(const Words& words, ProgramOptions& options, std::string& probl
         return false;
     }
     options.eyeOpening = Given(words, "eye-opening");
-    return true;
+    return ReadPartialResponseOptions(words, options, problem);
 }
 
 }  // namespace

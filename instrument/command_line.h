@@ -19,17 +19,28 @@
 //   --render N      no window: N frames of one Run, the last saved as PNG
 //   --output FILE   the PNG that --render writes (the two go together);
 //                   "-" for standard output
-//   --eye-opening   no window: the six eyes of the first waveform printed
+//   --eye-opening   no window: the eyes of the first waveform printed
+//   --target T      pr4, epr4 or e2pr4: the partial-response target
+//   --jitter PCT    transition jitter, 0 to 50 % of a bit period
+//   --view V        persistence or density
+//   --seed N        the random generator's start, 0 to 4294967295
+//   --export-waveform FILE.csv
+//                   no window: the first waveform as numbers; "-" for
+//                   standard output
 //
 // Every option may be given once, with one dash or two, its value as the
 // next word or after '='. A value that is missing (also when the next word
 // is one of the options, as in `--output --render 3`), a value the option
 // does not take, an unknown option (named as typed), an argument, an option
-// given twice, and options that ask for two things at once (--render with
-// --eye-opening, either of them with --frame-rate) are each one line on
+// given twice, and options that ask for two things at once (any two of
+// --render, --eye-opening and --export-waveform, any of them with
+// --frame-rate) are each one line on
 // standard error that ends in a hint; exit status 2 (kExitUsage).
 #pragma once
 
+#include "main_window/simulation/channel_model.h"
+
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -48,6 +59,13 @@ struct ProgramOptions {
     int renderFrames = 0;         // 0: no render
     std::string outputFile;
     bool eyeOpening = false;
+
+    // The partial-response tools (eye_tools.h).
+    PartialResponseTarget target = PartialResponseTarget::E2pr4;
+    double jitterPercent = 0;      // 0: none
+    bool densityView = false;      // false: the persistence view
+    std::optional<uint32_t> seed;  // empty: the program's own start
+    std::string exportWaveform;    // empty: none; "-": standard output
 };
 
 struct ParsedCommandLine {

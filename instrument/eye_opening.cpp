@@ -4,6 +4,7 @@
 #include "main_window/simulation/channel_model.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -51,9 +52,9 @@ bool NarrowByTrace(const float* s, int n, double threshold, bool above, double& 
     return true;
 }
 
-EyeOpening MeasureEye(int k, const float* signal, const float* noiseless)
+EyeOpening MeasureEye(int k, const float* signal, const float* noiseless, int topLevel = kTopLevel)
 {
-    const int upper = kTopLevel + 1 - k;
+    const int upper = topLevel + 1 - k;
     const int lower = upper - 1;
     const double threshold = lower + 0.5;
     double lowestUpper = std::numeric_limits<double>::infinity();
@@ -91,6 +92,16 @@ std::array<EyeOpening, kEyeCount> MeasureEyes(const float* signal, const float* 
     std::array<EyeOpening, kEyeCount> eyes{};
     for (int k = 1; k <= kEyeCount; ++k)
         eyes[static_cast<size_t>(k - 1)] = MeasureEye(k, signal, noiseless);
+    return eyes;
+}
+
+EyeOpenings MeasureEyes(const float* signal, const float* noiseless, int topLevel)
+{
+    assert(topLevel >= 1 && 2 * topLevel <= kEyeCount);
+    EyeOpenings eyes;
+    eyes.count = 2 * topLevel;
+    for (int k = 1; k <= eyes.count; ++k)
+        eyes.eyes[static_cast<size_t>(k - 1)] = MeasureEye(k, signal, noiseless, topLevel);
     return eyes;
 }
 

@@ -1,4 +1,5 @@
-// eye_opening.h - how far the six eyes of the eye diagram are open.
+// eye_opening.h - how far the eyes of the eye diagram are open (six for
+// E2PR4, as below; a target with fewer levels has fewer, see the end).
 //
 // The signal is read at its sampling instants, the middle of each bit
 // period: samples 205, 215, ..., 7205, all those that traces can show at
@@ -38,6 +39,18 @@ constexpr int kEyeCount = 6;
 // signal and noiseless hold 8000 samples each: the waveform as drawn
 // (with any noise, before the picture's limit) and without its noise.
 std::array<EyeOpening, kEyeCount> MeasureEyes(const float* signal, const float* noiseless);
+
+// The eyes of a target whose levels run from -topLevel to topLevel (1 to 3):
+// 2 * topLevel of them, eye k between the levels topLevel + 1 - k and
+// topLevel - k, around the threshold topLevel + 0.5 - k. noiseless is the
+// target's waveform without noise or jitter, which gives the ideal levels.
+struct EyeOpenings {
+    std::array<EyeOpening, kEyeCount> eyes{};
+    int count = 0;
+    const EyeOpening* begin() const { return eyes.data(); }
+    const EyeOpening* end() const { return eyes.data() + count; }
+};
+EyeOpenings MeasureEyes(const float* signal, const float* noiseless, int topLevel);
 
 // "eye K: height H width W", H and W with three decimals ("n/a" for an
 // eye that does not occur); k counts from 1.

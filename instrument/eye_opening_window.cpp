@@ -2,6 +2,7 @@
 #include "instrument/eye_opening_window.h"
 
 #include "instrument/eye_opening.h"
+#include "instrument/eye_tools.h"
 #include "instrument/noise.h"
 
 #include <QKeySequence>
@@ -49,10 +50,27 @@ std::string NoiseLine(const WaveformNoise& noise)
     std::snprintf(line, sizeof line, "noise at %g dB SNR", *snr);
     return line;
 }
+// The target and the jitter, before the noise, when they are not the
+// defaults.
+std::string ToolsLine(const EyeTools& tools)
+{
+    static const char* const kNames[] = {"PR4", "EPR4", "E2PR4"};
+    std::string line;
+    if (tools.WaveformTarget() != PartialResponseTarget::E2pr4)
+        line = kNames[static_cast<int>(tools.WaveformTarget())];
+    if (tools.jitter.WaveformJittered()) {
+        char jitter[48];
+        std::snprintf(jitter, sizeof jitter, "%sjitter %g %%", line.empty() ? "" : ", ",
+            tools.jitter.WaveformPercent());
+        line += jitter;
+    }
+    return line.empty() ? line : line + ", ";
+}
 }  // namespace
 
-TEyeOpeningForm::TEyeOpeningForm(TComponent* owner, const WaveformNoise& noise)
-    : TForm(owner), FNoise(noise)
+TEyeOpeningForm::TEyeOpeningForm(
+    TComponent* owner, const WaveformNoise& noise, const EyeTools* tools)
+    : TForm(owner), FNoise(noise), FTools(tools)
 {
     LoadLayout(*this, kEyeOpeningLayout);
     // A small window that only shows: Escape puts it away, as it does a dialog.
@@ -66,10 +84,14 @@ void TEyeOpeningForm::Refresh(bool haveWaveform)
         Label1->SetCaption("No waveform yet: press Run.");
         return;
     }
-    std::string text = NoiseLine(FNoise);
+    // Without the tools (a window of its own in a test) the waveform is the
+    // E2PR4 one as synthesised.
+    std::string text = (FTools ? ToolsLine(*FTools) : std::string()) + NoiseLine(FNoise);
+    const float* clean = FTools ? FTools->Clean(FNoise) : FNoise.Noiseless();
+    const int topLevel
+        = TargetTopLevel(FTools ? FTools->WaveformTarget() : PartialResponseTarget::E2pr4);
     int k = 1;
-    for (const EyeOpening& eye : MeasureEyes(FNoise.Unlimited(), FNoise.Noiseless()))
+    for (const EyeOpening& eye : MeasureEyes(FNoise.Unlimited(), clean, topLevel))
         text.append(1, '\n').append(DescribeEye(k++, eye));
-    text.append(kUnits);
-    Label1->SetCaption(text);
+    Label1->SetCaption(text.append(kUnits));
 }

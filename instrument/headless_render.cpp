@@ -12,6 +12,7 @@
 #include "instrument/eye_opening.h"
 #include "instrument/instrument.h"
 #include "instrument/picture_file.h"
+#include "instrument/waveform_export.h"
 #include "main_window/main_form.h"
 #include "main_window/simulation/channel_model.h"
 #include "main_window/simulation/eye_frame.h"
@@ -25,10 +26,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void PrintEyes(const WaveformNoise& noise, std::ostream& out)
+void PrintEyes(const TInstrument& instrument, std::ostream& out)
 {
+    const WaveformNoise& noise = instrument.Noise();
+    const EyeTools& tools = instrument.Tools();
     int k = 1;
-    for (const EyeOpening& eye : MeasureEyes(noise.Unlimited(), noise.Noiseless()))
+    for (const EyeOpening& eye :
+        MeasureEyes(noise.Unlimited(), tools.Clean(noise), TargetTopLevel(tools.WaveformTarget())))
         out << DescribeEye(k++, eye) << '\n';
 }
 
@@ -99,17 +103,18 @@ private:
     char FLeftText[32] = {};
 };
 
-// Frames 1 to frames as the loop takes them; the picture frame `frames`
-// showed is written to fileName. A quit signal ends the loop at the next
-// frame, with nothing written.
-bool RenderFrames(const TXImage3& image, int frames, const std::string& fileName,
-    RenderProgress& progress, std::string& error)
+// Frames 1 to frames as the loop takes them (the instrument's step, the
+// window's own with the default tools); the picture frame `frames` showed
+// is written to fileName. A quit signal ends the loop at the next frame,
+// with nothing written.
+bool RenderFrames(TInstrument& instrument, const TXImage3& image, int frames,
+    const std::string& fileName, RenderProgress& progress, std::string& error)
 {
     bool saved = false;
     for (int frame = 1; frame <= frames && !QuitSignalNoted(); ++frame) {
-        StepEyeFrame(image.FRowTables[0], [&] {
+        instrument.Tools().StepFrame([&](int layer) {
             if (frame == frames)
-                saved = SavePicture(image, fileName, error);
+                saved = SavePicture(image, layer, fileName, error);
         });
         progress.FrameDone(frame);
     }
@@ -122,11 +127,19 @@ bool RenderFrames(const TXImage3& image, int frames, const std::string& fileName
 int RunHeadless(const ProgramOptions& options, TInstrument& instrument, std::ostream& out,
     std::ostream& err, bool errIsTerminal)
 {
-    if (options.eyeOpening) {
+    if (options.renderFrames == 0) {  // the first waveform's eyes or its numbers
         ComputePulseResponse();
         instrument.NewWaveform();
-        PrintEyes(instrument.Noise(), out);
-        return kExitSuccess;
+        if (options.eyeOpening) {
+            PrintEyes(instrument, out);
+            return kExitSuccess;
+        }
+        std::string error;
+        if (ExportWaveform(options.exportWaveform, instrument.Tools().Clean(instrument.Noise()),
+                instrument.Noise().Unlimited(), out, error))
+            return kExitSuccess;
+        err << "eyediagram: " << error << '\n';
+        return kExitFailure;
     }
     // An output that can never be written is refused before the work.
     std::string error;
@@ -140,8 +153,8 @@ int RunHeadless(const ProgramOptions& options, TInstrument& instrument, std::ost
     instrument.Install(*Form1);
     instrument.NewWaveform();
     RenderProgress progress(err, errIsTerminal, options.renderFrames);
-    const bool saved
-        = RenderFrames(*Form1->xmg, options.renderFrames, options.outputFile, progress, error);
+    const bool saved = RenderFrames(
+        instrument, *Form1->xmg, options.renderFrames, options.outputFile, progress, error);
     Application.Finalize();
     if (const int signal = QuitSignalNoted(); signal != 0 && !saved) {
         RemovePrivateRuntimeFolder();

@@ -1,7 +1,10 @@
 // headless_render.h - the modes that need no window and no display.
 //
-//   --eye-opening   prints the six eyes of the first waveform (with any
-//                   --snr), one line each: "eye K: height H width W"
+//   --eye-opening   prints the eyes of the first waveform (with any
+//                   --snr, --target, --jitter), one line each:
+//                   "eye K: height H width W"
+//   --export-waveform FILE.csv  writes the first waveform as numbers
+//                   (waveform_export.h), "-" to standard output
 //   --render N      start-up as the program does (any --palette applied),
 //                   one "&Run" (any --snr applied), N frames as the loop
 //                   draws them, and the picture as frame N showed it,
@@ -24,7 +27,7 @@ class TInstrument;
 // Whether the command line asks for a mode without a window.
 inline bool NeedsNoWindow(const ProgramOptions& options)
 {
-    return options.renderFrames > 0 || options.eyeOpening;
+    return options.renderFrames > 0 || options.eyeOpening || !options.exportWaveform.empty();
 }
 
 // The program's exit status: 0, or 1 when the output cannot be written

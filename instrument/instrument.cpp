@@ -12,6 +12,14 @@ std::optional<int> TInstrument::Start(const ProgramOptions& options, std::ostrea
 {
     FPacer.SetFrameRate(options.frameRate);
     FNoise.snrDb = options.snrDb;
+    FTools.target = options.target;
+    FTools.jitter.percent = options.jitterPercent;
+    FTools.SetView(options.densityView ? EyeView::Density : EyeView::Persistence);
+    if (options.seed) {
+        // As the program's start-up does from 1: the state, then one draw.
+        RandomState = *options.seed;
+        (void)NextRandom();
+    }
     if (!options.paletteFile.empty()) {
         StagedPalette staged{};
         const std::optional<size_t> bytes = ReadPaletteFile(options.paletteFile, staged.entries);
@@ -37,14 +45,26 @@ void TInstrument::Install(TForm1& form)
         image.AssignPalette(1);
         image.Canvas()->Draw(0, 0, image.FBitmaps[0]);
     }
-    FMenu = new TPictureMenu(form, FPacer, FNoise);
+    FForm = &form;
+    FTools.Attach(image);
+    FMenu = new TPictureMenu(form, FPacer, FNoise, FTools);
     form.SetRunExtension(this);
 }
 
 void TInstrument::NewWaveform()
 {
-    SynthesizeWaveform();
-    FNoise.Apply();
+    FTools.NewWaveform(FNoise);
     if (FMenu)
         FMenu->WaveformChanged();
+}
+
+// The window's own step when it is the same frame, so the default loop is
+// the window's call for call.
+bool TInstrument::StepFrame()
+{
+    if (FTools.PlainFrame() || !FForm)
+        return false;
+    TXImage3& image = *FForm->xmg;
+    FTools.StepFrame([&image](int layer) { image.Canvas()->Draw(0, 0, image.FBitmaps[layer]); });
+    return true;
 }

@@ -10,11 +10,14 @@
 //   Install  once the main window is made: the palette file named on the
 //            command line, the picture's context menu, and the instrument
 //            as the window's run extension
-// As the run extension it makes each new waveform (synthesis, then noise,
-// then the eye-opening window follows) and paces the frames.
+// As the run extension it makes each new waveform (the target's table,
+// synthesis with any jitter, then noise, then the eye-opening window
+// follows), takes the frame step when a target or view asks for one of its
+// own (eye_tools.h), and paces the frames.
 #pragma once
 
 #include "instrument/command_line.h"
+#include "instrument/eye_tools.h"
 #include "instrument/frame_rate.h"
 #include "instrument/noise.h"
 #include "main_window/run_extension.h"
@@ -39,10 +42,13 @@ public:
 
     void NewWaveform() override;
     void FrameDispatched(bool (*stopRequested)()) override { FPacer.Pace(stopRequested); }
+    bool StepFrame() override;
 
     FramePacer& Pacer() { return FPacer; }
     WaveformNoise& Noise() { return FNoise; }
     const WaveformNoise& Noise() const { return FNoise; }
+    EyeTools& Tools() { return FTools; }
+    const EyeTools& Tools() const { return FTools; }
     // Null until Install.
     TPictureMenu* Menu() const { return FMenu; }
 
@@ -56,6 +62,8 @@ private:
 
     FramePacer FPacer;
     WaveformNoise FNoise;
+    EyeTools FTools;
+    TForm1* FForm = nullptr;
     std::optional<StagedPalette> FStagedPalette;
     TPictureMenu* FMenu = nullptr;
 };

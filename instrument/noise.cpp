@@ -73,11 +73,18 @@ void AddNoise(std::span<float> signal, double snrDb, GaussianNoise& noise)
 
 void WaveformNoise::Apply()
 {
+    Apply(false);
+}
+
+void WaveformNoise::Apply(bool limit)
+{
     FWaveformSnrDb = snrDb;
-    if (!FWaveformSnrDb)
+    FOwnCopies = FWaveformSnrDb || limit;
+    if (!FOwnCopies)
         return;
     std::copy(std::begin(Waveform), std::end(Waveform), FNoiseless);
-    AddNoise(Waveform, *snrDb, generator);
+    if (FWaveformSnrDb)
+        AddNoise(Waveform, *snrDb, generator);
     std::copy(std::begin(Waveform), std::end(Waveform), FUnlimited);
     for (float& v : Waveform)
         v = std::clamp(v, kLowestShownValue, kHighestShownValue);
@@ -85,10 +92,10 @@ void WaveformNoise::Apply()
 
 const float* WaveformNoise::Noiseless() const
 {
-    return FWaveformSnrDb ? FNoiseless : Waveform;
+    return FOwnCopies ? FNoiseless : Waveform;
 }
 
 const float* WaveformNoise::Unlimited() const
 {
-    return FWaveformSnrDb ? FUnlimited : Waveform;
+    return FOwnCopies ? FUnlimited : Waveform;
 }

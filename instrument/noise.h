@@ -63,6 +63,9 @@ public:
     // When snrDb is set, adds noise to Waveform as described above;
     // otherwise leaves it untouched.
     void Apply();
+    // Apply, and with limit the picture's limit and the copies also without
+    // noise: for a waveform (a jittered one) that may stray past the rows.
+    void Apply(bool limit);
     // The signal-to-noise ratio of the noise on the current Waveform; empty
     // when it has none.
     std::optional<double> WaveformSnrDb() const { return FWaveformSnrDb; }
@@ -79,4 +82,5 @@ private:
     float FNoiseless[kWaveformLength] = {};
     float FUnlimited[kWaveformLength] = {};
     std::optional<double> FWaveformSnrDb;
+    bool FOwnCopies = false;  // FNoiseless and FUnlimited hold the current waveform
 };

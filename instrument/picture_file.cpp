@@ -7,6 +7,11 @@
 
 bool SavePicture(const TXImage3& image, const std::string& fileName, std::string& error)
 {
-    return SaveBitmapAsPng(*image.FBitmaps[0], static_cast<int>(kPictureWidth),
+    return SavePicture(image, 0, fileName, error);
+}
+
+bool SavePicture(const TXImage3& image, int layer, const std::string& fileName, std::string& error)
+{
+    return SaveBitmapAsPng(*image.FBitmaps[layer], static_cast<int>(kPictureWidth),
         static_cast<int>(kPictureHeight), fileName, error);
 }

@@ -9,3 +9,5 @@ class TXImage3;
 // to fileName as an indexed PNG (png_file.h); false with a one-line reason
 // in error on failure.
 bool SavePicture(const TXImage3& image, const std::string& fileName, std::string& error);
+// The same for the picture the layer given holds (the density view's is 1).
+bool SavePicture(const TXImage3& image, int layer, const std::string& fileName, std::string& error);

@@ -4,9 +4,11 @@
 #include "desktop/placement.h"
 #include "desktop/screen.h"
 #include "instrument/eye_opening_window.h"
+#include "instrument/eye_tools.h"
 #include "instrument/frame_rate.h"
 #include "instrument/noise.h"
 #include "instrument/picture_file.h"
+#include "instrument/waveform_export.h"
 #include "main_window/main_form.h"
 #include "main_window/simulation/eye_frame.h"
 #include "platform/exception.h"
@@ -31,6 +33,13 @@ constexpr int kNoiseGroup = 2;
 constexpr int kPersistenceFrames = 31;  // a trace shows at 31 brightnesses
 constexpr double kFrameRates[] = {240, 120, 60, 30};
 constexpr double kSnrLevels[] = {30, 20, 14, 10, 6};
+constexpr int kTargetGroup = 3;
+constexpr int kJitterGroup = 4;
+constexpr int kViewGroup = 5;
+constexpr double kJitterLevels[] = {2, 5, 10, 15};
+// In the order of PartialResponseTarget and of EyeView.
+constexpr const char* kTargetCaptions[] = {"&PR4: 1, 1", "&EPR4: 1, 2, 1", "E&2PR4: 1, 3, 3, 1"};
+constexpr const char* kViewCaptions[] = {"&Persistence", "&Density"};
 
 std::string FormatNumber(const char* format, double value)
 {
@@ -39,20 +48,25 @@ std::string FormatNumber(const char* format, double value)
     return text;
 }
 
-// The accelerator goes on the first digit no earlier choice has taken.
-std::string WithAccelerator(const std::string& caption, std::string& taken)
+// The accelerator goes on the first digit no earlier choice has taken, or
+// fromRight the last such digit.
+std::string WithAccelerator(const std::string& caption, std::string& taken, bool fromRight = false)
 {
-    std::string marked;
-    bool placed = false;
-    for (const char c : caption) {
-        if (!placed && c >= '0' && c <= '9' && taken.find(c) == std::string::npos) {
-            taken.push_back(c);
-            marked.push_back('&');
-            placed = true;
-        }
-        marked.push_back(c);
-    }
-    return marked;
+    const auto free
+        = [&](char c) { return c >= '0' && c <= '9' && taken.find(c) == std::string::npos; };
+    size_t at = std::string::npos;
+    for (size_t i = 0; i < caption.size(); ++i)
+        if (free(caption[i]) && (fromRight || at == std::string::npos))
+            at = i;
+    if (at == std::string::npos)
+        return caption;
+    taken.push_back(caption[at]);
+    return caption.substr(0, at) + '&' + caption.substr(at);
+}
+
+std::string JitterCaption(double percent)
+{
+    return FormatNumber("%g %% of a bit period", percent);
 }
 
 std::string FrameRateCaption(double rate)
@@ -73,15 +87,17 @@ std::string SnrCaption(double snr)
     return FormatNumber("%g dB SNR", snr);
 }
 
-// The standard choices (from the highest down), and the current value in
-// its place among them when it is not one.
+// The standard choices (in their order, up or down), and the current value
+// in its place among them when it is not one.
 std::vector<double> Choices(std::span<const double> standard, std::optional<double> current)
 {
     std::vector<double> choices(standard.begin(), standard.end());
-    if (current && std::find(choices.begin(), choices.end(), *current) == choices.end())
-        choices.insert(std::find_if(choices.begin(), choices.end(),
-                           [&](double value) { return value < *current; }),
-            *current);
+    if (!current || std::find(choices.begin(), choices.end(), *current) != choices.end())
+        return choices;
+    const bool down = choices.size() < 2 || choices[0] > choices[1];
+    choices.insert(std::find_if(choices.begin(), choices.end(),
+                       [&](double value) { return down ? value < *current : value > *current; }),
+        *current);
     return choices;
 }
 
@@ -120,8 +136,8 @@ std::string WhyUnreadable(const std::string& name)
 
 }  // namespace
 
-TPictureMenu::TPictureMenu(TForm1& form, FramePacer& pacer, WaveformNoise& noise)
-    : TPopupMenu(&form), FForm(form), FNoise(noise)
+TPictureMenu::TPictureMenu(TForm1& form, FramePacer& pacer, WaveformNoise& noise, EyeTools& tools)
+    : TPopupMenu(&form), FForm(form), FNoise(noise), FTools(tools)
 {
     Name = "PictureMenu";
     AddChoices(AddItem(Items(), "&Frame rate", nullptr),
@@ -140,10 +156,12 @@ TPictureMenu::TPictureMenu(TForm1& form, FramePacer& pacer, WaveformNoise& noise
             .current = noise.snrDb,
             .caption = SnrCaption,
             .choose = [&noise](std::optional<double> snr) { noise.snrDb = snr; }});
+    AddPartialResponseItems();
     AddItem(Items(), "&Eye opening", [this](TObject*) { ShowEyeOpening(); });
     AddItem(Items(), "-", nullptr);
     AddItem(Items(), "&Load palette...", [this](TObject*) { LoadPalette(); });
     AddItem(Items(), "&Save picture...", [this](TObject*) { SavePicture(); });
+    AddItem(Items(), "E&xport waveform...", [this](TObject*) { ExportWaveform(); });
     AddItem(Items(), "-", nullptr);
     AddItem(Items(), "&Clear", [this](TObject*) { Clear(); });
     AttachPopupMenu(*form.xmg, *this);
@@ -174,7 +192,45 @@ void TPictureMenu::AddChoices(TMenuItem* parent, const ChoiceList& list)
     addChoice(list.offCaption, std::nullopt);
     std::string taken;
     for (const double value : Choices(list.standard, list.current))
-        addChoice(WithAccelerator(list.caption(value), taken), value);
+        addChoice(WithAccelerator(list.caption(value), taken, list.acceleratorFromRight), value);
+}
+
+// Target, Jitter and View, after Noise.
+void TPictureMenu::AddPartialResponseItems()
+{
+    EyeTools& tools = FTools;
+    AddRadioItems(AddItem(Items(), "&Target", nullptr), kTargetGroup, kTargetCaptions,
+        static_cast<int>(tools.target),
+        [&tools](int index) { tools.target = static_cast<PartialResponseTarget>(index); });
+    AddChoices(AddItem(Items(), "&Jitter", nullptr),
+        {.group = kJitterGroup,
+            .offCaption = "&Off",
+            .standard = kJitterLevels,
+            .current
+            = tools.jitter.percent > 0 ? std::optional<double>(tools.jitter.percent) : std::nullopt,
+            .caption = JitterCaption,
+            .choose
+            = [&tools](std::optional<double> pct) { tools.jitter.percent = pct.value_or(0); },
+            .acceleratorFromRight = true});
+    AddRadioItems(AddItem(Items(), "&View", nullptr), kViewGroup, kViewCaptions,
+        static_cast<int>(tools.View()), [this](int index) {
+            FTools.SetView(static_cast<EyeView>(index));
+            ShowLayer();
+        });
+}
+
+void TPictureMenu::AddRadioItems(TMenuItem* parent, int group,
+    std::span<const char* const> captions, int checked, std::function<void(int index)> choose)
+{
+    for (size_t i = 0; i < captions.size(); ++i) {
+        const int index = static_cast<int>(i);
+        TMenuItem* item
+            = AddItem(parent, captions[i], [choose, index](TObject*) { choose(index); });
+        item->SetRadioItem(true);
+        item->SetGroupIndex(group);
+        item->SetAutoCheck(true);
+        item->SetChecked(index == checked);
+    }
 }
 
 void TPictureMenu::WaveformChanged()
@@ -188,7 +244,7 @@ void TPictureMenu::WaveformChanged()
 void TPictureMenu::ShowEyeOpening()
 {
     if (!FEyeOpening) {
-        FEyeOpening = new TEyeOpeningForm(&FForm, FNoise);
+        FEyeOpening = new TEyeOpeningForm(&FForm, FNoise, &FTools);
         PlaceBeside(*FEyeOpening, FForm);
     }
     FEyeOpening->Refresh(FHaveWaveform);
@@ -201,11 +257,19 @@ void TPictureMenu::ShowEyeOpening()
 // them (the next frame draws them over the same pixels anyway, so no frame
 // to come changes): the picture then differs from the one it replaces only
 // in traces one step dimmer.
+//
+// The density view's layer holds its outline and markers between frames;
+// it shows its own colour map whatever palette the layers were given.
 void TPictureMenu::ShowLayer()
 {
     TXImage3& image = *FForm.xmg;
+    if (FTools.View() == EyeView::Density) {
+        FTools.KeepColourMap();
+        image.Canvas()->Draw(0, 0, image.FBitmaps[1]);
+        return;
+    }
     if (FFrameDrawn)
-        DrawEyeOverlay(image.FRowTables[0]);
+        DrawEyeOverlay(image.FRowTables[0], FTools.Markers());
     image.Canvas()->Draw(0, 0, image.FBitmaps[0]);
 }
 
@@ -237,7 +301,7 @@ void TPictureMenu::SavePicture()
         return;
     ShowLayer();
     std::string error;
-    if (!::SavePicture(*FForm.xmg, dialog.FileName, error))
+    if (!::SavePicture(*FForm.xmg, FTools.ShownLayer(), dialog.FileName, error))
         throw Exception(error);
 }
 
@@ -247,5 +311,23 @@ void TPictureMenu::Clear()
     const TBitmap& layer = *image.FBitmaps[0];
     std::memset(image.FRowTables[0][0], 0, static_cast<size_t>(layer.Width() * layer.Height()));
     FFrameDrawn = false;
+    FTools.ClearCounts();
     ShowLayer();
+}
+
+// The current waveform, as --export-waveform writes the first.
+void TPictureMenu::ExportWaveform()
+{
+    if (!FHaveWaveform)
+        throw Exception("No waveform yet: press Run first.");
+    TSaveDialog dialog(this);
+    dialog.Title = "Export Waveform";
+    dialog.Filter = "CSV files (*.csv)|*.csv";
+    dialog.DefaultExt = "csv";
+    dialog.FileName = "waveform.csv";
+    if (!dialog.Execute())
+        return;
+    std::string error;
+    if (!WriteWaveformFile(dialog.FileName, FTools.Clean(FNoise), FNoise.Unlimited(), error))
+        throw Exception(error);
 }

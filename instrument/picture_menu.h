@@ -8,11 +8,16 @@
 //                     (31 frames); takes effect at the next frame
 //   Noise             off (default) or 30, 20, 14, 10, 6 dB SNR, for the
 //                     waveforms of the following "&Run"s
-//   Eye opening       shows the window with the six eyes' height and width
+//   Target            PR4, EPR4 or E2PR4 (default), from the next "&Run" on
+//   Jitter            off (default) or 2, 5, 10, 15 % of a bit period, for
+//                     the waveforms of the following "&Run"s
+//   View              persistence (default) or density, from the next frame
+//   Eye opening       shows the window with the eyes' height and width
 //   Load palette...   the component's LoadPalette, then layers 0 and 1 take
 //                     the new colours and the picture shows them at once
 //   Save picture...   the picture as it is shown, as an indexed PNG (the
 //                     layer is shown as it is saved)
+//   Export waveform...  the current waveform as CSV (waveform_export.h)
 //   Clear             layer 0 to 0, shown
 //
 // A frame rate or signal-to-noise ratio given on the command line that is
@@ -26,6 +31,7 @@
 #include <span>
 #include <string>
 
+class EyeTools;
 class FramePacer;
 class TForm1;
 class TEyeOpeningForm;
@@ -35,7 +41,7 @@ class TPictureMenu : public TPopupMenu {
 public:
     // Owned by the form and attached to its picture; its choices set the
     // frame-rate cap and the noise, which outlive it.
-    TPictureMenu(TForm1& form, FramePacer& pacer, WaveformNoise& noise);
+    TPictureMenu(TForm1& form, FramePacer& pacer, WaveformNoise& noise, EyeTools& tools);
 
     // A new waveform has been synthesised: the eye-opening window follows.
     void WaveformChanged();
@@ -51,10 +57,17 @@ private:
         std::optional<double> current;
         std::string (*caption)(double value);
         std::function<void(std::optional<double> value)> choose;
+        bool acceleratorFromRight = false;  // the digit taken from the caption's end
     };
 
     TMenuItem* AddItem(TMenuItem* parent, const std::string& caption, TNotifyEvent onClick);
     void AddChoices(TMenuItem* parent, const ChoiceList& list);
+    // Radio items, one a caption, the checked one's index given; choose gets
+    // the index chosen.
+    void AddRadioItems(TMenuItem* parent, int group, std::span<const char* const> captions,
+        int checked, std::function<void(int index)> choose);
+    void AddPartialResponseItems();
+    void ExportWaveform();
     void ShowEyeOpening();
     void ShowLayer();
     void LoadPalette();
@@ -63,6 +76,7 @@ private:
 
     TForm1& FForm;
     const WaveformNoise& FNoise;
+    EyeTools& FTools;
     TEyeOpeningForm* FEyeOpening = nullptr;
     bool FHaveWaveform = false;
     bool FFrameDrawn = false;  // since start-up or the last Clear

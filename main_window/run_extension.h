@@ -4,7 +4,7 @@
 // The window does what it does by itself. A program that wants more (noise
 // on the waveform, a cap on the frame rate, a menu that follows each new
 // waveform) hands the form one extension, which the form holds by pointer
-// and calls at two points of "&Run"; without one, "&Run" is the window's
+// and calls at two points of "&Run" and before each frame; without one, "&Run" is the window's
 // own, call for call.
 #pragma once
 
@@ -20,4 +20,8 @@ public:
     // for a while; stopRequested() says whether "&Stop" or a close has come
     // since, and the extension returns at once when it has.
     virtual void FrameDispatched(bool (*stopRequested)()) = 0;
+
+    // Takes the frame step (draw, show, fade) in place of the window's own
+    // and returns true, or returns false and leaves it to the window.
+    virtual bool StepFrame() { return false; }
 };

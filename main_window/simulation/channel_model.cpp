@@ -33,12 +33,14 @@ float AddSincTerm(float acc, float u, double weight)
     return static_cast<float>(std::sin(ud) * weight / ud + static_cast<double>(acc));
 }
 
-// Adds amplitude * PulseResponse to the kPulseLength samples from dst on; each sample
-// is formed in double and rounded to float once (pulse_kernels.h).
-void AddPulse(float* dst, float amplitude)
+constexpr double kPr4[] = {1, 1};
+constexpr double kEpr4[] = {1, 2, 1};
+constexpr double kE2pr4[] = {1, 3, 3, 1};
+
+void AddPulseToWaveform(void* /*context*/, int start, float amplitude)
 {
-    static const auto kernel = CpuHasAvx() ? AddPulseAvx : AddPulsePortable;
-    kernel(dst, PulseResponse, kPulseLength, amplitude);
+    assert(start + kPulseLength <= kWaveformLength);
+    AddPulseSamples(Waveform + start, PulseResponse, amplitude);
 }
 
 }  // namespace
@@ -63,29 +65,77 @@ int NextRandom()
     (void)NextRandom();
 }
 
-// PulseResponse[j] is P(t) at t = (j - 85) / 10 bit periods, where
-// P(t) = sinc(t) + 3 sinc(t - 1) + 3 sinc(t - 2) + sinc(t - 3). The four
-// sine arguments are chained by adding pi to the previous float, and the
-// terms are accumulated in float in that order.
+std::span<const double> TargetCoefficients(PartialResponseTarget target)
+{
+    switch (target) {
+    case PartialResponseTarget::Pr4:
+        return kPr4;
+    case PartialResponseTarget::Epr4:
+        return kEpr4;
+    case PartialResponseTarget::E2pr4:
+        break;
+    }
+    return kE2pr4;
+}
+
+int TargetTopLevel(PartialResponseTarget target)
+{
+    return static_cast<int>(TargetCoefficients(target).size()) - 1;
+}
+
+// P(t) = sum over k of c_k sinc(t - k) at t = -x. The sine arguments are
+// chained by adding pi to the previous float, and the terms are accumulated
+// in float in that order; a coefficient of 1 multiplies exactly, so its term
+// is sin(u) / u itself.
+float TargetResponse(std::span<const double> coefficients, double x)
+{
+    const float xf = static_cast<float>(x);
+    float u = static_cast<float>(kPi * static_cast<double>(xf));
+    float p = 0.0f;
+    for (size_t k = 0; k < coefficients.size(); ++k) {
+        if (k > 0)
+            u = static_cast<float>(static_cast<double>(u) + kPi);
+        p = AddSincTerm(p, u, coefficients[k]);
+    }
+    return p;
+}
+
+// PulseResponse[j] is P(t) at t = (j - 85) / 10 bit periods.
+void ComputePulseResponse(PartialResponseTarget target)
+{
+    const std::span<const double> coefficients = TargetCoefficients(target);
+    for (int j = 0; j < kPulseLength; ++j)
+        PulseResponse[j] = TargetResponse(coefficients, (kPulseOrigin - j) * 0.1);
+}
+
 void ComputePulseResponse()
 {
-    for (int j = 0; j < kPulseLength; ++j) {
-        const float x = static_cast<float>((kPulseOrigin - j) * 0.1);
-        const float u0 = static_cast<float>(kPi * static_cast<double>(x));
-        const float u1 = static_cast<float>(static_cast<double>(u0) + kPi);
-        const float u2 = static_cast<float>(static_cast<double>(u1) + kPi);
-        const float u3 = static_cast<float>(static_cast<double>(u2) + kPi);
-        float p = AddSincTerm(0.0f, u0, 1.0);
-        p = AddSincTerm(p, u1, 3.0);
-        p = AddSincTerm(p, u2, 3.0);
-        p = AddSincTerm(p, u3, 1.0);
-        PulseResponse[j] = p;
-    }
+    ComputePulseResponse(PartialResponseTarget::E2pr4);
+}
+
+void AddPulseSamples(float* dst, const float* pulse, float amplitude)
+{
+    static const auto kernel = CpuHasAvx() ? AddPulseAvx : AddPulsePortable;
+    kernel(dst, pulse, kPulseLength, amplitude);
 }
 
 // Each of the kBitCells bit cells draws one number; an even draw puts a transition
 // at the start of the cell. Transitions alternate in sign, the first being
 // positive, however many silent cells lie between them.
+void WalkTransitions(TransitionSink transition, void* context)
+{
+    float amplitude = -1.0f;
+    for (int p = 0; p < kBitCells * kSamplesPerBit; p += kSamplesPerBit) {
+        const int r = NextRandom();
+        if (r & 1)
+            continue;  // no transition in this cell
+        amplitude = -amplitude;
+        transition(context, p, amplitude);
+    }
+}
+
+// WalkTransitions adding PulseResponse, written out so that the program's
+// own synthesis makes no call per transition.
 void SynthesizeWaveform()
 {
     std::fill(std::begin(Waveform), std::end(Waveform), 0.0f);
@@ -95,7 +145,6 @@ void SynthesizeWaveform()
         if (r & 1)
             continue;  // no transition in this cell
         amplitude = -amplitude;
-        assert(p + kPulseLength <= kWaveformLength);
-        AddPulse(Waveform + p, amplitude);
+        AddPulseToWaveform(nullptr, p, amplitude);
     }
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 constexpr int kSamplesPerBit = 10;
 constexpr int kPulseLength = 200;  // 20 bit periods of response
@@ -42,5 +43,40 @@ extern float Waveform[kWaveformLength];
 extern uint32_t RandomState;
 
 int NextRandom();             // next value 0 .. 32767, advances RandomState
-void ComputePulseResponse();  // fills PulseResponse
+void ComputePulseResponse();  // fills PulseResponse for E2PR4
 void SynthesizeWaveform();    // clears and refills Waveform
+
+// The partial-response targets the channel can be equalised to: the ideal
+// response to one transition is (1 + D)^n, 1, 1 for PR4, 1, 2, 1 for EPR4
+// and 1, 3, 3, 1 for E2PR4, each coefficient carried by a band-limited pulse
+// one bit period after the one before. At the sampling instants the signal
+// then takes the levels -top .. top, top being one less than the number of
+// coefficients.
+enum class PartialResponseTarget {
+    Pr4,
+    Epr4,
+    E2pr4
+};
+
+std::span<const double> TargetCoefficients(PartialResponseTarget target);
+int TargetTopLevel(PartialResponseTarget target);
+
+// The target's response at x = -t bit periods from its transition, by the
+// steps ComputePulseResponse takes: x rounded to float, the sine arguments
+// chained from pi * x by adding pi, one sinc term per coefficient
+// accumulated in float. PulseResponse[j] is TargetResponse(c, (85 - j) * 0.1).
+float TargetResponse(std::span<const double> coefficients, double x);
+// Fills PulseResponse with the target's response; E2PR4 is the table
+// ComputePulseResponse() makes.
+void ComputePulseResponse(PartialResponseTarget target);
+
+// The synthesis's own walk over the bit cells, one NextRandom each, calling
+// transition(context, start, amplitude) for every transition: start is the
+// first sample its pulse covers (kPulseLength of them), amplitude +1 or -1
+// in turn. Writes nothing itself; SynthesizeWaveform is this walk adding
+// PulseResponse at each transition.
+using TransitionSink = void (*)(void* context, int start, float amplitude);
+void WalkTransitions(TransitionSink transition, void* context);
+// Adds amplitude * pulse[i] to dst[i] for kPulseLength samples, each formed
+// in double and rounded to float once, as the synthesis adds its pulses.
+void AddPulseSamples(float* dst, const float* pulse, float amplitude);

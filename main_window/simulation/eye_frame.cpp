@@ -17,6 +17,8 @@ constexpr uint32_t kLastColumn = kPictureWidth - 1;  // the last segment stops h
 // on the thresholds +2.5 .. -2.5, halfway between neighbouring levels.
 constexpr uint32_t kMarkerColumns[] = {125, 375};
 constexpr uint32_t kMarkerRows[] = {300, 260, 220, 180, 140, 100};
+constexpr uint32_t kPr4MarkerRows[] = {220, 180};
+constexpr uint32_t kEpr4MarkerRows[] = {260, 220, 180, 140};
 constexpr uint32_t kMarkerArm = 10;
 
 // First sample of a trace: a bit-cell boundary from kFirstTraceStart to
@@ -44,10 +46,20 @@ void DrawTrace(RowTable rows, int start)
     }
 }
 
-void DrawMarker(RowTable rows, uint32_t xc, uint32_t yc)
+void CountTrace(RowTable counts, int start)
 {
-    DrawLine(rows, xc, yc + kMarkerArm, xc, yc - kMarkerArm, kMarkerIndex);
-    DrawLine(rows, xc - kMarkerArm, yc, xc + kMarkerArm, yc, kMarkerIndex);
+    const float* w = Waveform + start;
+    for (int q = 0; q < kTraceSamples; ++q) {
+        const uint32_t x1 = static_cast<uint32_t>(kSegmentWidth * q);
+        const uint32_t x2 = q + 1 < kTraceSamples ? x1 + kSegmentWidth : kLastColumn;
+        DrawLineAddSat(counts, x1, RowOf(w[q]), x2, RowOf(w[q + 1]), 1);
+    }
+}
+
+void DrawMarker(RowTable rows, uint32_t xc, uint32_t yc, uint32_t index = kMarkerIndex)
+{
+    DrawLine(rows, xc, yc + kMarkerArm, xc, yc - kMarkerArm, index);
+    DrawLine(rows, xc - kMarkerArm, yc, xc + kMarkerArm, yc, index);
 }
 
 }  // namespace
@@ -73,6 +85,47 @@ void DrawEyeOverlay(RowTable rows)
     for (uint32_t xc : kMarkerColumns)
         for (uint32_t yc : kMarkerRows)
             DrawMarker(rows, xc, yc);
+}
+
+std::span<const uint32_t> MarkerRows(PartialResponseTarget target)
+{
+    switch (target) {
+    case PartialResponseTarget::Pr4:
+        return kPr4MarkerRows;
+    case PartialResponseTarget::Epr4:
+        return kEpr4MarkerRows;
+    case PartialResponseTarget::E2pr4:
+        break;
+    }
+    return kMarkerRows;
+}
+
+void DrawEyeFrame(RowTable rows, std::span<const uint32_t> markerRows)
+{
+    assert(rows[1] - rows[0] >= kPictureWidth);
+    for (int t = 0; t < kTracesPerFrame; ++t)
+        DrawTrace(rows, TraceStart());
+    DrawEyeOverlay(rows, markerRows);
+}
+
+void DrawEyeOverlay(
+    RowTable rows, std::span<const uint32_t> markerRows, uint32_t frameIndex, uint32_t markerIndex)
+{
+    FrameBox(rows, 0, 0, kLastColumn, kPictureHeight - 1, frameIndex);
+    for (uint32_t xc : kMarkerColumns)
+        for (uint32_t yc : markerRows)
+            DrawMarker(rows, xc, yc, markerIndex);
+}
+
+void DrawEyeFrame(RowTable rows, RowTable counts, std::span<const uint32_t> markerRows)
+{
+    assert(rows[1] - rows[0] >= kPictureWidth && counts[1] - counts[0] >= kPictureWidth);
+    for (int t = 0; t < kTracesPerFrame; ++t) {
+        const int start = TraceStart();
+        DrawTrace(rows, start);
+        CountTrace(counts, start);
+    }
+    DrawEyeOverlay(rows, markerRows);
 }
 
 void FadeEyeLayer(RowTable rows)

@@ -15,9 +15,11 @@
 // Waveform holds a synthesised signal (|v| < 3.5).
 #pragma once
 
+#include "main_window/simulation/channel_model.h"
 #include "ximage3/raster.h"
 
 #include <cstdint>
+#include <span>
 
 // The picture, in pixels.
 constexpr uint32_t kPictureWidth = 500;
@@ -45,6 +47,20 @@ void DrawEyeFrame(RowTable rows);
 // The outline and the markers alone, as every frame draws them over its
 // traces; draws no random values.
 void DrawEyeOverlay(RowTable rows);
+
+// The rows of the markers for a target's thresholds, top down: halfway
+// between its neighbouring levels (E2PR4's are the ones DrawEyeFrame draws).
+std::span<const uint32_t> MarkerRows(PartialResponseTarget target);
+
+// DrawEyeFrame and DrawEyeOverlay with the markers on these rows, in the
+// same order and shape (and the overlay in other indexes if asked).
+void DrawEyeFrame(RowTable rows, std::span<const uint32_t> markerRows);
+void DrawEyeOverlay(RowTable rows, std::span<const uint32_t> markerRows,
+    uint32_t frameIndex = kFrameIndex, uint32_t markerIndex = kMarkerIndex);
+// DrawEyeFrame(rows, markerRows), each trace segment also counted into
+// counts with DrawLineAddSat (amount 1); the outline and the markers are not
+// counted. Same random draws as DrawEyeFrame.
+void DrawEyeFrame(RowTable rows, RowTable counts, std::span<const uint32_t> markerRows);
 
 // The persistence fade of one frame. It counts 400 x 500 bytes from the
 // bottom row on, not pixels of the picture: with rows 504 wide it stops

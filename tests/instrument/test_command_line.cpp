@@ -128,6 +128,13 @@ TEST(CommandLine, EveryMistakeIsOneLineWithItsHintAndStatus2)
             "--frame-rate paces the window, and --render has none"},
         {{"--eye-opening", "--frame-rate", "30"},
             "--frame-rate paces the window, and --eye-opening has none"},
+        {{"--render", "3", "--output", "a.png", "--export-waveform", "w.csv"},
+            "--render and --export-waveform do not go together"},
+        {{"--eye-opening", "--export-waveform", "-"},
+            "--eye-opening and --export-waveform do not go together"},
+        {{"--export-waveform", "w.csv", "--frame-rate", "30"},
+            "--frame-rate paces the window, and --export-waveform has none"},
+        {{"--export-waveform", "--seed", "3"}, "--export-waveform needs a value"},
         {{"--render", "0"}, "--render takes a whole number of frames from 1 to 1000000000"},
         {{"--render", "0", "--output", "a.png"}, "from 1 to 1000000000, not '0'"},
         {{"--render", "-3", "--output", "a.png"}, "not '-3'"},
@@ -201,6 +208,62 @@ TEST(CommandLine, InstrumentOptionsAreRead)
     EXPECT_FALSE(none.snrDb.has_value());
     EXPECT_EQ(none.renderFrames, 0);
     EXPECT_FALSE(none.eyeOpening);
+}
+
+TEST(CommandLine, PartialResponseOptionsAreRead)
+{
+    struct Case {
+        std::vector<const char*> arguments;
+        PartialResponseTarget target;
+        double jitter;
+        bool density;
+        std::optional<uint32_t> seed;
+        std::string exportWaveform;
+    };
+    const Case cases[] = {
+        {{}, PartialResponseTarget::E2pr4, 0, false, std::nullopt, ""},
+        {{"--target", "pr4", "--jitter", "2.5", "--view", "density", "--seed", "0",
+             "--export-waveform", "-"},
+            PartialResponseTarget::Pr4, 2.5, true, 0u, "-"},
+        {{"--target", "EPR4", "--jitter", "50", "--view", "persistence", "--seed", "4294967295",
+             "--export-waveform", "w.csv"},
+            PartialResponseTarget::Epr4, 50, false, 4294967295u, "w.csv"},
+        {{"--target", "e2pr4", "--jitter", "0", "--seed", "1"}, PartialResponseTarget::E2pr4, 0,
+            false, 1u, ""},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Parse(c.arguments);
+        ASSERT_FALSE(o.parsed.exitStatus.has_value()) << o.err;
+        const ProgramOptions& p = o.parsed.options;
+        EXPECT_EQ(p.target, c.target);
+        EXPECT_EQ(p.jitterPercent, c.jitter);
+        EXPECT_EQ(p.densityView, c.density);
+        EXPECT_EQ(p.seed, c.seed);
+        EXPECT_EQ(p.exportWaveform, c.exportWaveform);
+    }
+}
+
+TEST(CommandLine, BadPartialResponseValuesAreUsageErrorsOfOneLine)
+{
+    const std::vector<std::vector<const char*>> cases = {
+        {"--target", "pr5"},
+        {"--target", ""},
+        {"--jitter", "50.5"},
+        {"--jitter", "-0.1"},
+        {"--jitter", "nan"},
+        {"--view", "heat"},
+        {"--seed", "-1"},
+        {"--seed", "+3"},
+        {"--seed", "4294967296"},
+        {"--seed", "0x10"},
+        {"--export-waveform", ""},
+    };
+    for (const auto& arguments : cases) {
+        const Outcome o = Parse(arguments);
+        EXPECT_EQ(o.parsed.exitStatus, kExitUsage) << arguments[0] << " " << arguments[1];
+        EXPECT_EQ(CountLines(o.err), 1) << o.err;
+        EXPECT_EQ(o.err.rfind(std::string("eyediagram: ") + arguments[0], 0), 0u) << o.err;
+    }
 }
 
 }  // namespace

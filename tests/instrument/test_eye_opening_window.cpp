@@ -3,6 +3,8 @@
 #include "instrument/eye_opening_window.h"
 #include "tests/support/picture_menu_fixture.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace picture_menu_fixture;
@@ -52,6 +54,34 @@ TEST_F(PictureMenu, EyeOpeningNamesAFractionalSnrAndClosesWithEscape)
     QTest::keyClick(window->Widget(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Visible(); }, 2000));
     EXPECT_TRUE(FForm->Visible()) << "only the eye-opening window goes";
+}
+
+// The target and jitter of the waveform shown, and its eyes: two for PR4,
+// read from the waveform without jitter for their levels.
+TEST_F(PictureMenu, EyeOpeningFollowsTheTargetAndTheJitterOfEachNewWaveform)
+{
+    Choose({Qt::Key_E});
+    TEyeOpeningForm* window = FMenu->EyeOpeningWindow();
+    ASSERT_NE(window, nullptr);
+    FInstrument.Tools().target = PartialResponseTarget::Pr4;
+    Animate(30);
+    const std::string pr4 = window->Label1->Caption();
+    EXPECT_EQ(pr4.rfind("PR4, no noise\neye 1: height 1.000", 0), 0u) << pr4;
+    EXPECT_EQ(pr4.find("eye 3:"), std::string::npos) << pr4;
+    EXPECT_NE(pr4.find("eye 2: height 1.000"), std::string::npos) << pr4;
+
+    FInstrument.Tools().jitter.percent = 5;
+    Animate(30);
+    const std::string text = window->Label1->Caption();
+    EXPECT_EQ(text.rfind("PR4, jitter 5 %, no noise\n", 0), 0u) << text;
+    std::string expected = "PR4, jitter 5 %, no noise";
+    int k = 1;
+    for (const EyeOpening& eye :
+        MeasureEyes(FInstrument.Noise().Unlimited(), FInstrument.Tools().jitter.Clean(), 1))
+        expected.append(1, '\n').append(DescribeEye(k++, eye));
+    expected.append("\n\nheights in signal levels,\nwidths in bit periods");
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(text.find("height 1.000"), std::string::npos) << "jitter lowers every eye";
 }
 
 }  // namespace

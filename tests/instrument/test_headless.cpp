@@ -2,7 +2,9 @@
 // a machine with no display (DISPLAY unset, the X11 platform asked for), its
 // files and output compared with what the channel model and the raster
 // routines compute here.
+#include "instrument/density_view.h"
 #include "instrument/eye_opening.h"
+#include "instrument/eye_tools.h"
 #include "instrument/noise.h"
 #include "main_window/simulation/channel_model.h"
 #include "main_window/simulation/eye_frame.h"
@@ -17,8 +19,13 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -112,6 +119,131 @@ std::string ModelEyes(std::optional<double> snrDb)
         MeasureEyes(waveform.Noise().Unlimited(), waveform.Noise().Noiseless()))
         lines += DescribeEye(k++, eye) + "\n";
     return lines;
+}
+
+// The partial-response targets as this model knows them: coefficients,
+// and the rows of their thresholds.
+struct TargetModel {
+    const char* name;
+    std::vector<double> coefficients;
+    std::vector<uint32_t> markerRows;
+};
+const TargetModel kTargetModels[] = {
+    {"pr4", {1, 1}, {220, 180}},
+    {"epr4", {1, 2, 1}, {260, 220, 180, 140}},
+    {"e2pr4", {1, 3, 3, 1}, {300, 260, 220, 180, 140, 100}},
+};
+
+// The model's own channel: the table by the recipe's steps with the
+// target's coefficients, the cells drawn from a generator started at seed
+// (one draw discarded, as start-up does), the pulses added in double.
+struct ModelChannel {
+    std::vector<float> waveform = std::vector<float>(8000, 0.0f);
+    uint32_t state = 0;
+
+    int Draw()
+    {
+        state = random_sequence::Step(state);
+        return int((state >> 16) & 0x7FFF);
+    }
+
+    ModelChannel(const std::vector<double>& c, uint32_t seed) : state(random_sequence::Step(seed))
+    {
+        const double pi = 3.141592653589793;
+        float table[200];
+        for (int j = 0; j < 200; ++j) {
+            const float x = float((85 - j) * 0.1);
+            float u = float(pi * double(x));
+            float p = 0.0f;
+            for (size_t k = 0; k < c.size(); ++k) {
+                if (k > 0)
+                    u = float(double(u) + pi);
+                p = u == 0.0f ? float(double(p) + c[k])
+                              : float(std::sin(double(u)) * c[k] / double(u) + double(p));
+            }
+            table[j] = p;
+        }
+        double amplitude = -1;
+        for (int cell = 0; cell < 780; ++cell) {
+            if (Draw() & 1)
+                continue;
+            amplitude = -amplitude;
+            for (int j = 0; j < 200; ++j) {
+                float& v = waveform[size_t(10 * cell + j)];
+                v = float(amplitude * double(table[j]) + double(v));
+            }
+        }
+    }
+
+    static uint32_t Row(float v) { return uint32_t(40.0 * double(v) + 200.0); }
+
+    // One frame's traces: drawn in 127, or counted.
+    void Traces(uint8_t** rows, bool count)
+    {
+        for (int t = 0; t < 15; ++t) {
+            const int start = Draw() % 700 * 10 + 200;
+            for (int q = 0; q < 20; ++q) {
+                const uint32_t x1 = uint32_t(25 * q), x2 = q < 19 ? x1 + 25 : 499;
+                const uint32_t y1 = Row(waveform[size_t(start + q)]);
+                const uint32_t y2 = Row(waveform[size_t(start + q + 1)]);
+                if (count)
+                    DrawLineAddSat(rows, x1, y1, x2, y2, 1);
+                else
+                    DrawLine(rows, x1, y1, x2, y2, 127);
+            }
+        }
+    }
+};
+
+void ModelOverlay(
+    uint8_t** rows, const std::vector<uint32_t>& markerRows, uint32_t frame, uint32_t marker)
+{
+    FrameBox(rows, 0, 0, 499, 399, frame);
+    for (const uint32_t xc : {125u, 375u})
+        for (const uint32_t yc : markerRows) {
+            DrawLine(rows, xc, yc + 10, xc, yc - 10, marker);
+            DrawLine(rows, xc - 10, yc, xc + 10, yc, marker);
+        }
+}
+
+struct ModelLayer {
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(size_t(kLayerWidth) * kLayerHeight, 0);
+    std::array<uint8_t*, kLayerHeight> rows;
+    ModelLayer()
+    {
+        for (int y = 0; y < kLayerHeight; ++y)
+            rows[size_t(y)] = bytes.data() + size_t(y) * kLayerWidth;
+    }
+};
+
+// The persistence picture of frame `frames` for a target and seed.
+std::vector<uint8_t> ModelTargetPicture(int frames, const TargetModel& target, uint32_t seed = 1)
+{
+    ModelChannel channel(target.coefficients, seed);
+    ModelLayer layer;
+    for (int frame = 1; frame <= frames; ++frame) {
+        if (frame > 1)
+            FadeBuffer(layer.rows.data(), kPictureHeight, kPictureWidth);
+        channel.Traces(layer.rows.data(), false);
+        ModelOverlay(layer.rows.data(), target.markerRows, 10, 2);
+    }
+    return layer.bytes;
+}
+
+// The density picture of frame `frames`: the segments' counts, all halved
+// whenever one reaches 255, with the outline and markers over them in 255.
+std::vector<uint8_t> ModelDensityPicture(int frames, const TargetModel& target)
+{
+    ModelChannel channel(target.coefficients, 1);
+    ModelLayer counts;
+    for (int frame = 1; frame <= frames; ++frame) {
+        channel.Traces(counts.rows.data(), true);
+        if (std::find(counts.bytes.begin(), counts.bytes.end(), 255) != counts.bytes.end())
+            for (uint8_t& c : counts.bytes)
+                c = uint8_t(c / 2);
+    }
+    ModelOverlay(counts.rows.data(), target.markerRows, 255, 255);
+    return counts.bytes;
 }
 
 testing::AssertionResult ShowsLayer(const QString& path, const std::vector<uint8_t>& layer)
@@ -250,6 +382,16 @@ TEST_F(Headless, BadValuesAndUnwritableFilesFailWithOneLineAndNoFile)
         {{"--render", "4", "--output", File("taken")}, 1},
         {{"--palette", File("missing.pal")}, 1},
         {{"--palette", File("taken"), "--render", "4", "--output", File("eye.png")}, 1},
+        {{"--target", "pr5"}, 2},
+        {{"--jitter", "51"}, 2},
+        {{"--jitter", "-1"}, 2},
+        {{"--view", "fancy"}, 2},
+        {{"--seed", "-1"}, 2},
+        {{"--seed", "4294967296"}, 2},
+        {{"--seed", "1.5"}, 2},
+        {{"--export-waveform", ""}, 2},
+        {{"--export-waveform", File("missing/w.csv")}, 1},
+        {{"--export-waveform", File("taken")}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -260,6 +402,151 @@ TEST_F(Headless, BadValuesAndUnwritableFilesFailWithOneLineAndNoFile)
         EXPECT_EQ(Contents(), QStringList{"taken"});
         EXPECT_TRUE(QDir(File("taken")).isEmpty());
     }
+}
+
+TEST_F(Headless, RenderForEachTargetIsTheModelsPictureWithItsOwnMarkers)
+{
+    for (const TargetModel& target : kTargetModels) {
+        for (const int frames : {1, 33}) {
+            SCOPED_TRACE(std::string(target.name) + " " + std::to_string(frames));
+            const QString out = File("eye.png");
+            const Outcome o = RunProgram({"--render", QString::number(frames), "--target",
+                QString::fromLatin1(target.name), "--output", out});
+            ASSERT_EQ(o.status, 0) << o.err;
+            EXPECT_TRUE(ShowsLayer(out, ModelTargetPicture(frames, target)));
+            EXPECT_EQ(PaletteOf(out), Opaque(StartUpPalette()));
+        }
+    }
+    EXPECT_TRUE(ModelTargetPicture(33, kTargetModels[2]) == ModelPicture(33, std::nullopt))
+        << "the model's E2PR4 is the program's own frame";
+}
+
+TEST_F(Headless, DensityViewSavesTheHalvedCountsThroughTheColourMap)
+{
+    const QString out = File("density.png");
+    const Outcome o
+        = RunProgram({"--render", "400", "--view", "density", "--target", "epr4", "--output", out});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<uint8_t> model = ModelDensityPicture(400, kTargetModels[1]);
+    EXPECT_TRUE(ShowsLayer(out, model));
+    std::array<QRgb, 256> colourMap;
+    for (uint32_t i = 0; i < 256; ++i) {
+        const PALETTEENTRY c = DensityColour(i);
+        colourMap[i] = qRgb(c.peRed, c.peGreen, c.peBlue) & 0xFFFFFF;
+    }
+    EXPECT_EQ(PaletteOf(out), colourMap);
+    std::set<uint8_t> levels(model.begin(), model.end());
+    EXPECT_GT(levels.size(), 60u) << "graded over many levels";
+}
+
+TEST_F(Headless, SeedOneIsTheDefaultAndAnotherSeedIsItsOwnRepeatableSequence)
+{
+    const auto render = [&](const char* name, QStringList more) {
+        const Outcome o = RunProgram(QStringList{"--render", "3", "--output", File(name)} + more);
+        EXPECT_EQ(o.status, 0) << o.err;
+        QFile file(File(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray plain = render("plain.png", {});
+    EXPECT_EQ(render("one.png", {"--seed", "1"}), plain);
+    const QByteArray other = render("other.png", {"--seed", "4294967295"});
+    EXPECT_EQ(render("again.png", {"--seed", "4294967295"}), other);
+    EXPECT_NE(other, plain);
+    EXPECT_TRUE(
+        ShowsLayer(File("other.png"), ModelTargetPicture(3, kTargetModels[2], 4294967295u)));
+}
+
+// Reads "sample,clean,signal" and its rows back as floats.
+bool ReadWaveformCsv(const std::string& text, std::vector<float>& clean, std::vector<float>& signal)
+{
+    const std::string header = "sample,clean,signal\n";
+    if (text.rfind(header, 0) != 0)
+        return false;
+    const char* p = text.c_str() + header.size();
+    for (long n = 0; *p; ++n) {
+        char* end = nullptr;
+        if (std::strtol(p, &end, 10) != n || *end != ',')
+            return false;
+        clean.push_back(std::strtof(end + 1, &end));
+        if (*end != ',')
+            return false;
+        signal.push_back(std::strtof(end + 1, &end));
+        if (*end != '\n')
+            return false;
+        p = end + 1;
+    }
+    return true;
+}
+
+bool BitEqual(const std::vector<float>& a, const float* b)
+{
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::bit_cast<uint32_t>(a[i]) != std::bit_cast<uint32_t>(b[i]))
+            return false;
+    return true;
+}
+
+// The clean waveform is the model's own; the signal is the instrument's
+// jitter and noise on the same transitions. "-" writes the same text.
+TEST_F(Headless, ExportWaveformReadsBackAsTheSameNumbers)
+{
+    const QStringList settings{"--target", "epr4", "--seed", "5", "--jitter", "5", "--snr", "20"};
+    const Outcome o = RunProgram(QStringList{"--export-waveform", File("w.csv")} + settings);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "");
+    QFile file(File("w.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string text = file.readAll().toStdString();
+    std::vector<float> clean, signal;
+    ASSERT_TRUE(ReadWaveformCsv(text, clean, signal));
+    ASSERT_EQ(clean.size(), 8000u);
+    EXPECT_TRUE(BitEqual(clean, ModelChannel(kTargetModels[1].coefficients, 5).waveform.data()));
+
+    const uint32_t saved = RandomState;
+    ComputePulseResponse();
+    RandomState = random_sequence::Step(5);
+    auto tools = std::make_unique<EyeTools>();
+    auto noise = std::make_unique<WaveformNoise>();
+    tools->target = PartialResponseTarget::Epr4;
+    tools->jitter.percent = 5;
+    noise->snrDb = 20;
+    tools->NewWaveform(*noise);
+    EXPECT_TRUE(BitEqual(signal, noise->Unlimited()));
+    EXPECT_FALSE(BitEqual(signal, clean.data()));
+    RandomState = saved;
+    ComputePulseResponse();
+
+    const Outcome toOut = RunProgram(QStringList{"--export-waveform", "-"} + settings);
+    ASSERT_EQ(toOut.status, 0) << toOut.err;
+    EXPECT_EQ(toOut.out, text);
+    EXPECT_EQ(Contents(), QStringList{"w.csv"});
+
+    const Outcome plain = RunProgram({"--export-waveform", "-"});
+    std::vector<float> plainClean, plainSignal;
+    ASSERT_TRUE(ReadWaveformCsv(plain.out, plainClean, plainSignal));
+    EXPECT_TRUE(BitEqual(plainSignal, plainClean.data())) << "no jitter, no noise: the same";
+    EXPECT_TRUE(
+        BitEqual(plainClean, ModelChannel(kTargetModels[2].coefficients, 1).waveform.data()));
+}
+
+TEST_F(Headless, EyeOpeningListsTheTargetsEyesOneHighWithoutNoise)
+{
+    for (const TargetModel& target : kTargetModels) {
+        SCOPED_TRACE(target.name);
+        const Outcome o
+            = RunProgram({"--eye-opening", "--target", QString::fromLatin1(target.name)});
+        ASSERT_EQ(o.status, 0) << o.err;
+        const long eyes = 2 * long(target.coefficients.size() - 1);
+        EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), eyes) << o.out;
+        size_t high = 0;
+        for (size_t at = o.out.find("height 1.000 "); at != std::string::npos;
+             at = o.out.find("height 1.000 ", at + 1))
+            ++high;
+        EXPECT_EQ(long(high), eyes) << o.out;
+    }
+    const Outcome jittered = RunProgram({"--eye-opening", "--jitter", "5"});
+    ASSERT_EQ(jittered.status, 0) << jittered.err;
+    EXPECT_EQ(jittered.out.find("height 1.000"), std::string::npos) << jittered.out;
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The picture's context menu: its items and choices, Clear, Save picture,
 // Load palette and the noise choice, driven as a user drives them.
+#include "instrument/density_view.h"
+#include "instrument/waveform_export.h"
 #include "platform/gdi.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/picture_menu_fixture.h"
 
 #include <QAbstractButton>
@@ -10,6 +13,7 @@
 #include <QMessageBox>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <functional>
 #include <optional>
@@ -27,8 +31,9 @@ TEST_F(PictureMenu, OffersTheToolsWithTheDefaultsChecked)
 {
     Choose({Qt::Key_Escape});
     EXPECT_EQ(Captions(FMenu->Items()),
-        (std::vector<std::string>{"&Frame rate", "&Noise", "&Eye opening", "-", "&Load palette...",
-            "&Save picture...", "-", "&Clear"}));
+        (std::vector<std::string>{"&Frame rate", "&Noise", "&Target", "&Jitter", "&View",
+            "&Eye opening", "-", "&Load palette...", "&Save picture...", "E&xport waveform...", "-",
+            "&Clear"}));
     EXPECT_EQ(Captions(Item(0)),
         (std::vector<std::string>{"&As fast as possible",
             "&240 frames a second (persistence 129 ms)",
@@ -39,6 +44,25 @@ TEST_F(PictureMenu, OffersTheToolsWithTheDefaultsChecked)
         (std::vector<std::string>{
             "&Off", "&30 dB SNR", "&20 dB SNR", "&14 dB SNR", "1&0 dB SNR", "&6 dB SNR"}));
     EXPECT_EQ(Checks(Item(1)), (std::vector<bool>{true, false, false, false, false, false}));
+    EXPECT_EQ(Captions(Item(2)),
+        (std::vector<std::string>{"&PR4: 1, 1", "&EPR4: 1, 2, 1", "E&2PR4: 1, 3, 3, 1"}));
+    EXPECT_EQ(Checks(Item(2)), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(Captions(Item(3)),
+        (std::vector<std::string>{"&Off", "&2 % of a bit period", "&5 % of a bit period",
+            "1&0 % of a bit period", "&15 % of a bit period"}));
+    EXPECT_EQ(Checks(Item(3)), (std::vector<bool>{true, false, false, false, false}));
+    EXPECT_EQ(Captions(Item(4)), (std::vector<std::string>{"&Persistence", "&Density"}));
+    EXPECT_EQ(Checks(Item(4)), (std::vector<bool>{true, false}));
+    for (int menu = -1; menu < FMenu->Items()->Count(); ++menu) {
+        TMenuItem* parent = menu < 0 ? FMenu->Items() : Item(menu);
+        std::string mnemonics;
+        for (const std::string& caption : Captions(parent))
+            if (const size_t at = caption.find('&'); at != std::string::npos)
+                mnemonics.push_back(char(std::tolower(caption[at + 1])));
+        std::sort(mnemonics.begin(), mnemonics.end());
+        EXPECT_EQ(std::adjacent_find(mnemonics.begin(), mnemonics.end()), mnemonics.end())
+            << "menu " << menu << ": " << mnemonics;
+    }
 }
 
 // The menu an instrument with these settings installs on a window of its own.
@@ -127,6 +151,23 @@ TEST_F(PictureMenu, NoTwoItemsOfAMenuShareAMnemonic)
         SCOPED_TRACE(rate);
         check(other.instrument.Menu()->Items());
     }
+}
+
+TEST_F(PictureMenu, PartialResponseChoicesFromTheCommandLineAreChecked)
+{
+    TInstrument instrument;
+    instrument.Tools().target = PartialResponseTarget::Pr4;
+    instrument.Tools().jitter.percent = 25;
+    instrument.Tools().SetView(EyeView::Density);
+    TForm1 other(nullptr);
+    other.AfterConstruction();
+    instrument.Install(other);
+    TMenuItem* jitter = instrument.Menu()->Items()->Items(3);
+    EXPECT_EQ(jitter->Items(jitter->Count() - 1)->Caption(), "25 % of a bit period");
+    EXPECT_EQ(Checks(jitter), (std::vector<bool>{false, false, false, false, false, true}));
+    EXPECT_EQ(
+        Checks(instrument.Menu()->Items()->Items(2)), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(Checks(instrument.Menu()->Items()->Items(4)), (std::vector<bool>{false, true}));
 }
 
 TEST_F(PictureMenu, ClearBlanksTheLayerAndThePicture)
@@ -380,6 +421,114 @@ TEST_F(PictureMenu, PaletteFromTheCommandLineShowsBeforeRun)
             background += picture.pixel(x, y) == 0xFF123456u;
     EXPECT_EQ(background, 500 * 400);
     EXPECT_EQ(PaletteColours(form.xmg->FBitmaps[1]->Palette())[1], 0xFF654321u);
+}
+
+TEST_F(PictureMenu, TargetAndJitterApplyFromTheNextRunAndDrawNothingOfTheProgramsSequence)
+{
+    const std::vector<float> e2pr4(PulseResponse, PulseResponse + kPulseLength);
+    Choose({Qt::Key_T, Qt::Key_P});
+    Choose({Qt::Key_J, Qt::Key_5});
+    EXPECT_EQ(FInstrument.Tools().target, PartialResponseTarget::Pr4);
+    EXPECT_EQ(FInstrument.Tools().jitter.percent, 5);
+    EXPECT_EQ(FInstrument.Tools().WaveformTarget(), PartialResponseTarget::E2pr4) << "not yet";
+    const uint32_t before = RandomState;
+    const long frames = Animate(30);
+    EXPECT_EQ(DrawsBetween(before, RandomState), kSynthesisDraws + frames * kFrameDraws);
+    EXPECT_EQ(FInstrument.Tools().WaveformTarget(), PartialResponseTarget::Pr4);
+    EXPECT_TRUE(FInstrument.Tools().jitter.WaveformJittered());
+    EXPECT_EQ(PulseResponse[kPulseOrigin + 10], 1.0f) << "PR4's second coefficient";
+    EXPECT_LT(std::abs(PulseResponse[kPulseOrigin + 20]), 1e-6f) << "and no third";
+
+    Choose({Qt::Key_T, Qt::Key_2});
+    Choose({Qt::Key_J, Qt::Key_O});
+    Animate(30);
+    EXPECT_TRUE(std::equal(e2pr4.begin(), e2pr4.end(), PulseResponse)) << "E2PR4's table again";
+    EXPECT_FALSE(FInstrument.Tools().jitter.WaveformJittered());
+}
+
+// The picture shows layer 1's counts through the colour map, outline and
+// markers over them in the hottest index; layer 0 keeps its colours. Save
+// picture writes what the view shows, Clear starts the counts afresh, and
+// the persistence view shows layer 0 again.
+TEST_F(PictureMenu, DensityViewShowsTheCountsThroughItsColourMap)
+{
+    Choose({Qt::Key_V, Qt::Key_D});
+    EXPECT_EQ(FInstrument.Tools().View(), EyeView::Density);
+    ASSERT_GT(Animate(30), 0);
+    RowTable counts = FForm->xmg->FRowTables[1];
+    std::array<uint32_t, 256> palette;
+    std::copy_n(PaletteColours(FForm->xmg->FBitmaps[1]->Palette()), 256, palette.begin());
+    for (uint32_t i = 0; i < 256; ++i) {
+        const PALETTEENTRY c = DensityColour(i);
+        ASSERT_EQ(palette[i], qRgb(c.peRed, c.peGreen, c.peBlue)) << "entry " << i;
+    }
+    EXPECT_EQ(PaletteColours(FForm->xmg->FBitmaps[0]->Palette())[kFrameIndex], qRgb(0, 255, 0));
+    const QImage shown = FForm->xmg->Picture();
+    int differ = 0, counted = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 500; ++x) {
+            differ += shown.pixel(x, y) != palette[counts[399 - y][x]];
+            counted += counts[399 - y][x] > 0 && counts[399 - y][x] < kDensityOverlayIndex;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(counted, 1000);
+    EXPECT_EQ(counts[200][0], kDensityOverlayIndex) << "the outline";
+    EXPECT_EQ(counts[300][125], kDensityOverlayIndex) << "a marker";
+
+    const QString path = FFolder.filePath("density.png");
+    AnswerNextDialog(path);
+    Choose({Qt::Key_S});
+    const QImage saved(path, "png");
+    ASSERT_EQ(saved.size(), QSize(500, 400));
+    differ = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 500; ++x)
+            differ += saved.pixelIndex(x, y) != counts[399 - y][x];
+    EXPECT_EQ(differ, 0);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(saved.color(i), palette[i]) << "palette entry " << i;
+
+    Choose({Qt::Key_C});
+    EXPECT_EQ(std::count_if(counts[0], counts[0] + 504 * 400,
+                  [](uint8_t c) { return c != 0 && c != kDensityOverlayIndex; }),
+        0);
+    ASSERT_GT(Animate(30), 0);
+    Choose({Qt::Key_V, Qt::Key_P});
+    EXPECT_EQ(FForm->xmg->Picture().pixel(0, 200), qRgb(0, 255, 0)) << "layer 0's outline";
+}
+
+TEST_F(PictureMenu, ExportWaveformWritesTheCurrentWaveform)
+{
+    Choose({Qt::Key_N, Qt::Key_2});
+    Animate(30);
+    const QString path = FFolder.filePath("waveform.csv");
+    AnswerNextDialog(path);
+    Choose({Qt::Key_X});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string written = file.readAll().toStdString();
+    EXPECT_EQ(written.rfind("sample,clean,signal\n", 0), 0u);
+    EXPECT_EQ(
+        written, WaveformCsv(FInstrument.Noise().Noiseless(), FInstrument.Noise().Unlimited()));
+    EXPECT_FALSE(std::equal(Waveform, Waveform + 8000, FInstrument.Noise().Noiseless()));
+}
+
+// The density view's frame with another target's markers, as the loop
+// takes it, on a hidden window (nothing for Qt to repaint).
+TEST_F(PictureMenu, TheDensityFrameAllocatesNothing)
+{
+    FInstrument.Tools().target = PartialResponseTarget::Epr4;
+    FInstrument.Tools().SetView(EyeView::Density);
+    FForm->Widget()->hide();
+    Application.ProcessMessages();
+    FInstrument.NewWaveform();
+    ASSERT_TRUE(FInstrument.StepFrame());
+    allocation_counter::Start();
+    for (int frame = 0; frame < 300; ++frame)
+        FInstrument.StepFrame();
+    allocation_counter::Stop();
+    EXPECT_EQ(allocation_counter::Allocations(), 0);
+    EXPECT_GT(FInstrument.Tools().Counts().Halvings(), 0) << "halving included";
 }
 
 }  // namespace

@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <set>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -238,6 +241,94 @@ TEST_F(Synthesis, NothingAllocates)
     (void)NextRandom();
     allocation_counter::Stop();
     EXPECT_EQ(allocation_counter::Allocations(), 0);
+}
+
+// A target's table by the recipe's steps written out here: x shifted and
+// rounded to float, the arguments chained by pi, a coefficient of 1 as
+// sin(u) / u and any other as sin(u) * c / u, the exact zero as P + c.
+void TargetRecipe(std::span<const double> c, double shift, float out[kPulseLength])
+{
+    const double pi = 3.141592653589793;
+    for (int j = 0; j < kPulseLength; ++j) {
+        const float x = static_cast<float>((kPulseOrigin - j) * 0.1 + shift);
+        float u = static_cast<float>(pi * static_cast<double>(x));
+        float p = 0.0f;
+        for (size_t k = 0; k < c.size(); ++k) {
+            if (k > 0)
+                u = static_cast<float>(static_cast<double>(u) + pi);
+            const double ud = u;
+            if (u == 0.0f)
+                p = static_cast<float>(static_cast<double>(p) + c[k]);
+            else if (c[k] == 1)
+                p = static_cast<float>(std::sin(ud) / ud + static_cast<double>(p));
+            else
+                p = static_cast<float>(std::sin(ud) * c[k] / ud + static_cast<double>(p));
+        }
+        out[j] = p;
+    }
+}
+
+struct TargetCase {
+    PartialResponseTarget target;
+    std::vector<double> coefficients;
+};
+const TargetCase kTargets[] = {
+    {PartialResponseTarget::Pr4, {1, 1}},
+    {PartialResponseTarget::Epr4, {1, 2, 1}},
+    {PartialResponseTarget::E2pr4, {1, 3, 3, 1}},
+};
+
+TEST(PulseResponse, EachTargetIsTheRecipeWithItsCoefficientsAndE2pr4TheTableOfOld)
+{
+    ComputePulseResponse();
+    float old[kPulseLength];
+    std::copy(std::begin(PulseResponse), std::end(PulseResponse), old);
+    for (const TargetCase& t : kTargets) {
+        SCOPED_TRACE(t.coefficients.size());
+        EXPECT_EQ(TargetCoefficients(t.target).size(), t.coefficients.size());
+        EXPECT_EQ(TargetTopLevel(t.target), int(t.coefficients.size()) - 1);
+        float recipe[kPulseLength];
+        TargetRecipe(t.coefficients, 0, recipe);
+        ComputePulseResponse(t.target);
+        EXPECT_EQ(std::memcmp(recipe, PulseResponse, sizeof recipe), 0);
+        for (size_t k = 0; k < t.coefficients.size() + 3; ++k) {
+            const double want = k < t.coefficients.size() ? t.coefficients[k] : 0.0;
+            EXPECT_NEAR(PulseResponse[kPulseOrigin + 10 * int(k)], want, 1e-6) << "k = " << k;
+        }
+        // Moved by a fraction of a bit period, the same steps.
+        for (const double shift : {0.05, -0.137, 0.5}) {
+            TargetRecipe(t.coefficients, shift, recipe);
+            for (int j = 0; j < kPulseLength; ++j) {
+                const float moved = TargetResponse(
+                    TargetCoefficients(t.target), (kPulseOrigin - j) * 0.1 + shift);
+                ASSERT_EQ(std::bit_cast<uint32_t>(moved), std::bit_cast<uint32_t>(recipe[j]))
+                    << "j = " << j << " shift " << shift;
+            }
+        }
+    }
+    ComputePulseResponse(PartialResponseTarget::E2pr4);
+    EXPECT_EQ(std::memcmp(old, PulseResponse, sizeof old), 0) << "bit for bit";
+}
+
+void AddTableAt(void* context, int start, float amplitude)
+{
+    ++*static_cast<int*>(context);
+    AddPulseSamples(Waveform + start, PulseResponse, amplitude);
+}
+
+TEST_F(Synthesis, IsItsWalkOverTheCellsAddingTheTableAtEachTransition)
+{
+    SynthesizeWaveform();
+    static float plain[kWaveformLength];
+    std::copy(std::begin(Waveform), std::end(Waveform), plain);
+    const uint32_t after = RandomState;
+    RandomState = kStateAtEntry;
+    std::fill(std::begin(Waveform), std::end(Waveform), 0.0f);
+    int transitions = 0;
+    WalkTransitions(AddTableAt, &transitions);
+    EXPECT_EQ(RandomState, after);
+    EXPECT_EQ(transitions, 382);
+    EXPECT_EQ(std::memcmp(plain, Waveform, sizeof plain), 0);
 }
 
 }  // namespace

@@ -268,4 +268,84 @@ TEST_F(FirstWaveform, TraceInkFadesOutOverThirtyTwoFades)
     EXPECT_EQ(layer.GuardMismatches(), "");
 }
 
+// Each target's markers stand on its own thresholds, halfway between its
+// levels, in the shape and columns of E2PR4's; E2PR4's frame is the
+// window's own.
+TEST_F(FirstWaveform, EachTargetsMarkersStandOnItsThresholds)
+{
+    struct Case {
+        PartialResponseTarget target;
+        std::vector<int> rows;  // 200 + 40 * threshold
+    };
+    const Case cases[] = {
+        {PartialResponseTarget::Pr4, {220, 180}},
+        {PartialResponseTarget::Epr4, {260, 220, 180, 140}},
+        {PartialResponseTarget::E2pr4, {300, 260, 220, 180, 140, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows.size());
+        const auto rows = MarkerRows(c.target);
+        EXPECT_TRUE(std::equal(rows.begin(), rows.end(), c.rows.begin(), c.rows.end()));
+        TinyLayer layer = MakeLayer(kTraceIndex);
+        DrawEyeOverlay(layer.Rows(), rows);
+        const auto onMarker = [&](int x, int y) {
+            for (int xc : {125, 375})
+                for (int yc : c.rows)
+                    if ((x == xc && y >= yc - 9 && y <= yc + 10)
+                        || (y == yc && x >= xc - 10 && x <= xc + 9))
+                        return true;
+            return false;
+        };
+        int wrong = 0;
+        for (int y = 0; y < kLayerHeight; ++y)
+            for (int x = 0; x < kLayerWidth; ++x)
+                wrong += layer.At(x, y)
+                    != (OnOutline(x, y)      ? 10
+                            : onMarker(x, y) ? 2
+                                             : int(kTraceIndex));
+        EXPECT_EQ(wrong, 0);
+    }
+    TinyLayer own = MakeLayer(0), general = MakeLayer(0);
+    const uint32_t state = RandomState;
+    DrawEyeFrame(own.Rows());
+    RandomState = state;
+    DrawEyeFrame(general.Rows(), MarkerRows(PartialResponseTarget::E2pr4));
+    EXPECT_EQ(own.Mismatches(general), "");
+}
+
+// The counted frame draws what the frame draws, with the same draws, and
+// counts every trace segment with DrawLineAddSat: a model that finds the
+// traces itself counts the same, saturation included; the outline and the
+// markers are not counted.
+TEST_F(FirstWaveform, CountedFrameCountsEveryTraceSegmentAndNotTheOverlay)
+{
+    TinyLayer drawn = MakeLayer(0), plain = MakeLayer(0), counts = MakeLayer(0),
+              model = MakeLayer(0);
+    for (int x = 0; x < 40; ++x)  // near the top already: saturates
+        counts.At(x, 200) = model.At(x, 200) = 250;
+    const auto markers = MarkerRows(PartialResponseTarget::Epr4);
+    uint32_t state = RandomState;
+    for (int frame = 0; frame < 40; ++frame) {
+        DrawEyeFrame(drawn.Rows(), counts.Rows(), markers);
+        const uint32_t after = RandomState;
+        RandomState = state;
+        DrawEyeFrame(plain.Rows(), markers);
+        EXPECT_EQ(RandomState, after);
+        for (int t = 0; t < 15; ++t) {
+            state = LcgStep(state);
+            const int start = int((state >> 16) & 0x7FFF) % 700 * 10 + 200;
+            for (int q = 0; q < 20; ++q)
+                DrawLineAddSat(model.Rows(), uint32_t(25 * q),
+                    uint32_t(40.0 * double(Waveform[start + q]) + 200.0),
+                    q < 19 ? uint32_t(25 * q + 25) : 499u,
+                    uint32_t(40.0 * double(Waveform[start + q + 1]) + 200.0), 1);
+        }
+        ASSERT_EQ(state, after);
+    }
+    EXPECT_EQ(drawn.Mismatches(plain), "");
+    EXPECT_EQ(counts.Mismatches(model), "");
+    EXPECT_EQ(counts.At(5, 200), 255) << "saturated";
+    EXPECT_EQ(counts.At(125, 260), model.At(125, 260)) << "no marker counted";
+}
+
 }  // namespace
