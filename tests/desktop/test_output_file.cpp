@@ -3,6 +3,8 @@
 // "-" for standard output (never binary bytes on a terminal).
 #include "desktop/output_file.h"
 
+#include "tests/support/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -26,56 +28,7 @@ namespace {
 
 const std::vector<uint8_t> kBytes = {0x89, 'P', 'N', 'G', 0, 1, 2, 3, 0xFF};
 
-class OutputFile : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        char folder[] = "/tmp/test_output_file.XXXXXX";
-        ASSERT_NE(::mkdtemp(folder), nullptr);
-        FFolder = folder;
-    }
-    void TearDown() override
-    {
-        const std::string command = "rm -rf '" + FFolder + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-
-    std::string Path(const std::string& name) const { return FFolder + "/" + name; }
-
-    std::set<std::string> Contents(const std::string& sub = "") const
-    {
-        std::set<std::string> names;
-        DIR* dir = ::opendir((sub.empty() ? FFolder : Path(sub)).c_str());
-        while (const dirent* entry = dir ? ::readdir(dir) : nullptr)
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names.insert(entry->d_name);
-        if (dir)
-            ::closedir(dir);
-        return names;
-    }
-
-    std::string Read(const std::string& path) const
-    {
-        std::string text;
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        char buffer[256];
-        for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-            text.append(buffer, size_t(n));
-        if (fd >= 0)
-            ::close(fd);
-        return text;
-    }
-
-    void Put(const std::string& name, const std::string& text) const
-    {
-        const int fd = ::open(Path(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
-        ::close(fd);
-    }
-
-    std::string FFolder;
-};
+class OutputFile : public ScratchFolderTest {};
 
 std::string AsText(const std::vector<uint8_t>& bytes)
 {
@@ -139,7 +92,8 @@ TEST_F(OutputFile, WhatIsNotARegularFileIsRefusedAndLeftAsItWas)
         EXPECT_FALSE(CheckOutputFile(Path(name), checkError));
         EXPECT_FALSE(WriteFileReplacing(Path(name), kBytes, error));
         EXPECT_EQ(error, checkError);
-        EXPECT_NE(error.find("'" + Path(name) + "'"), std::string::npos) << error;
+        EXPECT_NE(error.find(std::string("'").append(Path(name)).append("'")), std::string::npos)
+            << error;
         EXPECT_NE(error.find(reason), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
         struct stat is {};

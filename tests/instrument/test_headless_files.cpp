@@ -5,6 +5,8 @@
 // signal during it leaves no file.
 #include "tests/support/run_program.h"
 
+#include "tests/support/scratch_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -22,22 +24,8 @@ namespace {
 using run_program::Launch;
 using run_program::Outcome;
 
-class HeadlessFiles : public testing::Test {
+class HeadlessFiles : public ScratchFolderTest {
 protected:
-    void SetUp() override
-    {
-        char folder[] = "/tmp/test_headless_files.XXXXXX";
-        ASSERT_NE(::mkdtemp(folder), nullptr);
-        FFolder = folder;
-    }
-    void TearDown() override
-    {
-        const std::string command = "rm -rf '" + FFolder + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-
-    std::string Path(const std::string& name) const { return FFolder + "/" + name; }
-
     // Without a display, in the test's folder, with the folder as TMPDIR so
     // that whatever the program leaves behind shows there.
     Outcome Render(std::vector<std::string> arguments, Launch run = {}) const
@@ -50,40 +38,6 @@ protected:
         const char* program = std::getenv("EYEDIAGRAM_EXE");
         return run_program::RunProgram(program ? program : "", run);
     }
-
-    std::set<std::string> Contents() const
-    {
-        std::set<std::string> names;
-        DIR* dir = ::opendir(FFolder.c_str());
-        while (const dirent* entry = dir ? ::readdir(dir) : nullptr)
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names.insert(entry->d_name);
-        if (dir)
-            ::closedir(dir);
-        return names;
-    }
-
-    std::string Read(const std::string& name) const
-    {
-        std::string text;
-        const int fd = ::open(Path(name).c_str(), O_RDONLY);
-        char buffer[4096];
-        for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-            text.append(buffer, size_t(n));
-        if (fd >= 0)
-            ::close(fd);
-        return text;
-    }
-
-    void Put(const std::string& name, const std::string& bytes) const
-    {
-        const int fd = ::open(Path(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-        ::close(fd);
-    }
-
-    std::string FFolder;
 };
 
 int Lines(const std::string& text)
@@ -128,7 +82,7 @@ TEST_F(HeadlessFiles, ALinkToARegularFileStaysALink)
     struct stat info {};
     ASSERT_EQ(::lstat(Path("link.png").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
-    EXPECT_EQ(Read("real.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(Read(Path("real.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(Contents(), (std::set<std::string>{"link.png", "real.png"}));
 }
 
@@ -140,7 +94,7 @@ TEST_F(HeadlessFiles, DashWritesThePngToStandardOutput)
     ASSERT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(piped.err, "");
     EXPECT_EQ(piped.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
-    EXPECT_TRUE(piped.out == Read("eye.png")) << "the same bytes as the file";
+    EXPECT_TRUE(piped.out == Read(Path("eye.png"))) << "the same bytes as the file";
     EXPECT_EQ(Contents(), std::set<std::string>{"eye.png"}) << "no file named '-'";
 
     // A terminal gets no PNG bytes: one line, status 1, before the work.
@@ -168,7 +122,7 @@ TEST_F(HeadlessFiles, NamesAreBytes)
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(Contents(),
         (std::set<std::string>{"pal\xe9.pal", "plain.pal", "plain.png", "\xff\xfe.png"}));
-    EXPECT_TRUE(Read("\xff\xfe.png") == Read("plain.png"))
+    EXPECT_TRUE(Read(Path("\xff\xfe.png")) == Read(Path("plain.png")))
         << "the palette under its own name was read";
 
     const Outcome missing
@@ -205,12 +159,12 @@ TEST_F(HeadlessFiles, ALongRenderShowsItsProgressOnATerminalOnly)
     EXPECT_EQ(shown.err.find('\n'), std::string::npos) << "one line, updated in place";
     ASSERT_GE(shown.err.size(), 4u);
     EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\x1b[K") << "cleared at the end";
-    const std::string picture = Read("eye.png");
+    const std::string picture = Read(Path("eye.png"));
 
     const Outcome piped = Render({"--render", kLongRender, "--output", "eye.png"});
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.err, "");
-    EXPECT_TRUE(Read("eye.png") == picture);
+    EXPECT_TRUE(Read(Path("eye.png")) == picture);
 
     const Outcome brief = Render({"--render", "30", "--output", "eye.png"}, terminal);
     EXPECT_EQ(brief.status, 0);
