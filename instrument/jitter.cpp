@@ -16,17 +16,16 @@ void WaveformJitter::Synthesize(PartialResponseTarget target)
     FSigma = percent / 100;
     std::fill(std::begin(Waveform), std::end(Waveform), 0.0f);
     std::fill(std::begin(FClean), std::end(FClean), 0.0f);
-    WalkTransitions(AddTransition, this);
+    WalkTransitions([this](int start, float amplitude) { AddTransition(start, amplitude); });
 }
 
 // A transition delta bit periods late has the response P(t - delta): at
 // table position j that is the table's argument (85 - j) * 0.1 plus delta.
-void WaveformJitter::AddTransition(void* context, int start, float amplitude)
+void WaveformJitter::AddTransition(int start, float amplitude)
 {
-    auto& jitter = *static_cast<WaveformJitter*>(context);
-    AddPulseSamples(jitter.FClean + start, PulseResponse, amplitude);
-    const double delta = jitter.FSigma * jitter.generator.Next();
+    AddPulseSamples(FClean + start, PulseResponse, amplitude);
+    const double delta = FSigma * generator.Next();
     for (int j = 0; j < kPulseLength; ++j)
-        jitter.FPulse[j] = TargetResponse(jitter.FCoefficients, (kPulseOrigin - j) * 0.1 + delta);
-    AddPulseSamples(Waveform + start, jitter.FPulse, amplitude);
+        FPulse[j] = TargetResponse(FCoefficients, (kPulseOrigin - j) * 0.1 + delta);
+    AddPulseSamples(Waveform + start, FPulse, amplitude);
 }

@@ -44,7 +44,7 @@ public:
     GaussianNoise generator{GaussianNoise::kSeed, kStream};
 
 private:
-    static void AddTransition(void* context, int start, float amplitude);
+    void AddTransition(int start, float amplitude);
 
     float FClean[kWaveformLength] = {};
     float FPulse[kPulseLength] = {};

@@ -37,12 +37,6 @@ constexpr double kPr4[] = {1, 1};
 constexpr double kEpr4[] = {1, 2, 1};
 constexpr double kE2pr4[] = {1, 3, 3, 1};
 
-void AddPulseToWaveform(void* /*context*/, int start, float amplitude)
-{
-    assert(start + kPulseLength <= kWaveformLength);
-    AddPulseSamples(Waveform + start, PulseResponse, amplitude);
-}
-
 }  // namespace
 
 // Linear congruential step modulo 2^32; the low 16 bits are poor, so the
@@ -119,32 +113,11 @@ void AddPulseSamples(float* dst, const float* pulse, float amplitude)
     kernel(dst, pulse, kPulseLength, amplitude);
 }
 
-// Each of the kBitCells bit cells draws one number; an even draw puts a transition
-// at the start of the cell. Transitions alternate in sign, the first being
-// positive, however many silent cells lie between them.
-void WalkTransitions(TransitionSink transition, void* context)
-{
-    float amplitude = -1.0f;
-    for (int p = 0; p < kBitCells * kSamplesPerBit; p += kSamplesPerBit) {
-        const int r = NextRandom();
-        if (r & 1)
-            continue;  // no transition in this cell
-        amplitude = -amplitude;
-        transition(context, p, amplitude);
-    }
-}
-
-// WalkTransitions adding PulseResponse, written out so that the program's
-// own synthesis makes no call per transition.
 void SynthesizeWaveform()
 {
     std::fill(std::begin(Waveform), std::end(Waveform), 0.0f);
-    float amplitude = -1.0f;
-    for (int p = 0; p < kBitCells * kSamplesPerBit; p += kSamplesPerBit) {
-        const int r = NextRandom();
-        if (r & 1)
-            continue;  // no transition in this cell
-        amplitude = -amplitude;
-        AddPulseToWaveform(nullptr, p, amplitude);
-    }
+    WalkTransitions([](int start, float amplitude) {
+        assert(start + kPulseLength <= kWaveformLength);
+        AddPulseSamples(Waveform + start, PulseResponse, amplitude);
+    });
 }

@@ -71,12 +71,23 @@ float TargetResponse(std::span<const double> coefficients, double x);
 void ComputePulseResponse(PartialResponseTarget target);
 
 // The synthesis's own walk over the bit cells, one NextRandom each, calling
-// transition(context, start, amplitude) for every transition: start is the
-// first sample its pulse covers (kPulseLength of them), amplitude +1 or -1
-// in turn. Writes nothing itself; SynthesizeWaveform is this walk adding
-// PulseResponse at each transition.
-using TransitionSink = void (*)(void* context, int start, float amplitude);
-void WalkTransitions(TransitionSink transition, void* context);
+// transition(start, amplitude) for every transition: start is the first
+// sample its pulse covers (kPulseLength of them), amplitude +1 or -1 in
+// turn. Each cell's draw is even for a transition; the transitions alternate
+// in sign, the first positive, however many silent cells lie between them.
+// Writes nothing itself; SynthesizeWaveform is this walk adding
+// PulseResponse at each transition (a template, so that it makes no call a
+// transition).
+template <typename Transition> void WalkTransitions(Transition&& transition)
+{
+    float amplitude = -1.0f;
+    for (int p = 0; p < kBitCells * kSamplesPerBit; p += kSamplesPerBit) {
+        if (NextRandom() & 1)
+            continue;  // no transition in this cell
+        amplitude = -amplitude;
+        transition(p, amplitude);
+    }
+}
 // Adds amplitude * pulse[i] to dst[i] for kPulseLength samples, each formed
 // in double and rounded to float once, as the synthesis adds its pulses.
 void AddPulseSamples(float* dst, const float* pulse, float amplitude);

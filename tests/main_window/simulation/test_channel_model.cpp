@@ -310,12 +310,6 @@ TEST(PulseResponse, EachTargetIsTheRecipeWithItsCoefficientsAndE2pr4TheTableOfOl
     EXPECT_EQ(std::memcmp(old, PulseResponse, sizeof old), 0) << "bit for bit";
 }
 
-void AddTableAt(void* context, int start, float amplitude)
-{
-    ++*static_cast<int*>(context);
-    AddPulseSamples(Waveform + start, PulseResponse, amplitude);
-}
-
 TEST_F(Synthesis, IsItsWalkOverTheCellsAddingTheTableAtEachTransition)
 {
     SynthesizeWaveform();
@@ -325,7 +319,10 @@ TEST_F(Synthesis, IsItsWalkOverTheCellsAddingTheTableAtEachTransition)
     RandomState = kStateAtEntry;
     std::fill(std::begin(Waveform), std::end(Waveform), 0.0f);
     int transitions = 0;
-    WalkTransitions(AddTableAt, &transitions);
+    WalkTransitions([&](int start, float amplitude) {
+        ++transitions;
+        AddPulseSamples(Waveform + start, PulseResponse, amplitude);
+    });
     EXPECT_EQ(RandomState, after);
     EXPECT_EQ(transitions, 382);
     EXPECT_EQ(std::memcmp(plain, Waveform, sizeof plain), 0);
