@@ -292,17 +292,28 @@ void TPictureMenu::LoadPalette()
 // the window shows.
 void TPictureMenu::SavePicture()
 {
-    TSaveDialog dialog(this);
-    dialog.Title = "Save Picture";
-    dialog.Filter = "PNG pictures (*.png)|*.png";
-    dialog.DefaultExt = "png";
-    dialog.FileName = "eyediagram.png";
-    if (!dialog.Execute())
+    const std::optional<std::string> name
+        = AskFileName("Save Picture", "PNG pictures (*.png)|*.png", "png", "eyediagram.png");
+    if (!name)
         return;
     ShowLayer();
     std::string error;
-    if (!::SavePicture(*FForm.xmg, FTools.ShownLayer(), dialog.FileName, error))
+    if (!::SavePicture(*FForm.xmg, FTools.ShownLayer(), *name, error))
         throw Exception(error);
+}
+
+// The save dialog's answer; empty when it was cancelled.
+std::optional<std::string> TPictureMenu::AskFileName(
+    const char* title, const char* filter, const char* extension, const char* suggested)
+{
+    TSaveDialog dialog(this);
+    dialog.Title = title;
+    dialog.Filter = filter;
+    dialog.DefaultExt = extension;
+    dialog.FileName = suggested;
+    if (!dialog.Execute())
+        return std::nullopt;
+    return dialog.FileName;
 }
 
 void TPictureMenu::Clear()
@@ -320,14 +331,11 @@ void TPictureMenu::ExportWaveform()
 {
     if (!FHaveWaveform)
         throw Exception("No waveform yet: press Run first.");
-    TSaveDialog dialog(this);
-    dialog.Title = "Export Waveform";
-    dialog.Filter = "CSV files (*.csv)|*.csv";
-    dialog.DefaultExt = "csv";
-    dialog.FileName = "waveform.csv";
-    if (!dialog.Execute())
+    const std::optional<std::string> name
+        = AskFileName("Export Waveform", "CSV files (*.csv)|*.csv", "csv", "waveform.csv");
+    if (!name)
         return;
     std::string error;
-    if (!WriteWaveformFile(dialog.FileName, FTools.Clean(FNoise), FNoise.Unlimited(), error))
+    if (!WriteWaveformFile(*name, FTools.Clean(FNoise), FNoise.Unlimited(), error))
         throw Exception(error);
 }

@@ -72,6 +72,8 @@ private:
     void ShowLayer();
     void LoadPalette();
     void SavePicture();
+    std::optional<std::string> AskFileName(
+        const char* title, const char* filter, const char* extension, const char* suggested);
     void Clear();
 
     TForm1& FForm;
