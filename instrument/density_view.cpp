@@ -6,13 +6,14 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
 namespace {
 
-// Anchors along the ramp (an inferno-like map), evenly spaced from index 1
-// to index 255 and interpolated linearly between.
+// Anchors along the ramp (an inferno-like map), evenly spaced along it and
+// interpolated linearly between.
 constexpr uint8_t kAnchors[][3] = {
     {0, 0, 4},
     {31, 12, 72},
@@ -42,17 +43,16 @@ PALETTEENTRY DensityColour(uint32_t index)
 {
     if (index == 0)
         return {0, 0, 0, 0};
-    // Position 0 .. 254 on the ramp, in steps of 1 / 254 of its length.
-    const int position = static_cast<int>(index) - 1;
-    constexpr int span = 254;
-    const int scaled = position * (kAnchorCount - 1);
-    const int anchor = std::min(scaled / span, kAnchorCount - 2);
-    const int rest = scaled - anchor * span;
+    // The counts go up the ramp on a square-root scale, so that a pixel a few
+    // traces crossed shows beside the crossings hundreds of traces share.
+    const double along = std::sqrt(static_cast<double>(index - 1) / 254.0) * (kAnchorCount - 1);
+    const int anchor = std::min(static_cast<int>(along), kAnchorCount - 2);
+    const double rest = along - anchor;
     PALETTEENTRY colour{};
     uint8_t* channels[] = {&colour.peRed, &colour.peGreen, &colour.peBlue};
     for (int c = 0; c < 3; ++c) {
         const int from = kAnchors[anchor][c], to = kAnchors[anchor + 1][c];
-        *channels[c] = static_cast<uint8_t>(from + ((to - from) * rest + span / 2) / span);
+        *channels[c] = static_cast<uint8_t>(std::lround(from + (to - from) * rest));
     }
     return colour;
 }

@@ -4,7 +4,8 @@
 // Every frame's trace segments are counted into layer 1 (DrawLineAddSat,
 // one a segment pixel; DrawEyeFrame with counts), and the picture shows that
 // layer through a colour map: 0 black, then a perceptual ramp from dark
-// purple through red and orange to pale yellow, the hottest, at 255. When a
+// purple through red and orange to pale yellow, the hottest, at 255, taken
+// on a square-root scale of the count so that rare paths show too. When a
 // count reaches 255 every count is halved, so the view stays graded however
 // long it runs. The outline and the markers go over the counts in the
 // hottest index for the showing only: taken off again before the next
