@@ -56,6 +56,24 @@ QImage StillPicture(const e2e::Program& app)
                                                                                  : current;
 }
 
+// A right click at the client point at; the menu has opened when the
+// picture under the pointer no longer looks as it did (before).
+testing::AssertionResult OpenMenuAt(e2e::Program& app, QPoint at, const QImage& before)
+{
+    if (testing::AssertionResult clicked = app.ClickAt(at, 3); !clicked)
+        return clicked;
+    const QRect underMenu(at - e2e::kPicture.topLeft() + QPoint(2, 2), QSize(60, 40));
+    const bool shown = e2e::WaitUntil(
+        [&] {
+            const QImage now = Picture(app.GrabClient());
+            return !now.isNull()
+                && e2e::CompareImages(now.copy(underMenu), before.copy(underMenu)).count > 0;
+        },
+        kReaction);
+    return shown ? testing::AssertionSuccess()
+                 : testing::AssertionFailure() << "no menu appeared at the pointer";
+}
+
 TEST(E2ePictureMenu, SavePictureFromTheContextMenuWritesThePictureAsShown)
 {
     e2e::Program app;
@@ -74,16 +92,7 @@ TEST(E2ePictureMenu, SavePictureFromTheContextMenuWritesThePictureAsShown)
 
     // The menu opens at the pointer, over the picture.
     const QPoint at = e2e::PictureToClient(150, 300);
-    ASSERT_TRUE(app.ClickAt(at, 3));
-    const QRect underMenu(at - e2e::kPicture.topLeft() + QPoint(2, 2), QSize(60, 40));
-    ASSERT_TRUE(e2e::WaitUntil(
-        [&] {
-            const QImage now = Picture(app.GrabClient());
-            return !now.isNull()
-                && e2e::CompareImages(now.copy(underMenu), stopped.copy(underMenu)).count > 0;
-        },
-        kReaction))
-        << "no menu appeared at the pointer";
+    ASSERT_TRUE(OpenMenuAt(app, at, stopped));
 
     ASSERT_TRUE(Xdotool({QStringLiteral("key"), QStringLiteral("s")}));
     QStringList dialog;
@@ -141,16 +150,7 @@ TEST(E2ePictureMenu, EscapeClosesTheEyeOpeningWindow)
     // Not where another test left the pointer: a move to where it is never
     // completes.
     const QPoint at = e2e::PictureToClient(260, 180);
-    ASSERT_TRUE(app.ClickAt(at, 3));
-    const QRect underMenu(at - e2e::kPicture.topLeft() + QPoint(2, 2), QSize(60, 40));
-    ASSERT_TRUE(e2e::WaitUntil(
-        [&] {
-            const QImage now = Picture(app.GrabClient());
-            return !now.isNull()
-                && e2e::CompareImages(now.copy(underMenu), before.copy(underMenu)).count > 0;
-        },
-        kReaction))
-        << "no menu appeared at the pointer";
+    ASSERT_TRUE(OpenMenuAt(app, at, before));
     ASSERT_TRUE(Xdotool({QStringLiteral("key"), QStringLiteral("e")}));
     QStringList eyes;
     ASSERT_TRUE(e2e::WaitUntil(
