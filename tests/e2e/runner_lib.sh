@@ -1,6 +1,6 @@
 # runner_lib.sh - shell functions the e2e runners (run_in_xvfb.sh,
-# run_in_weston.sh) share; sourced, not run. wait_for reads start_timeout;
-# on_signal calls the runner's own log and cleanup.
+# run_in_weston.sh) and the e2e scripts share; sourced, not run. wait_for
+# reads start_timeout; on_signal calls the runner's own log and cleanup.
 
 # Stops one child: a polite TERM, a KILL after two seconds, and a reap.
 stop_process() {
@@ -27,6 +27,17 @@ wait_for() {
     kill -0 "$pid" 2>/dev/null || return 1
     ((SECONDS < deadline)) || return 1
     sleep 0.05
+  done
+}
+
+# wait_until SECONDS COMMAND...: true once COMMAND succeeds, false when
+# SECONDS have passed first.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  while ! "$@"; do
+    ((SECONDS >= deadline)) && return 1
+    sleep 0.1
   done
 }
 

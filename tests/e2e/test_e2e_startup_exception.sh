@@ -13,16 +13,8 @@ trap 'rm -rf "$workdir"' EXIT
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
-# wait_until SECONDS COMMAND...: true once COMMAND succeeds, false when
-# SECONDS have passed first.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  while ! "$@"; do
-    ((SECONDS >= deadline)) && return 1
-    sleep 0.1
-  done
-}
+# wait_until comes from the runners' shared functions.
+source "$(dirname "${BASH_SOURCE[0]}")/runner_lib.sh"
 
 box=
 box_shown() { box=$(xdotool search --onlyvisible --name '^eyediagram$' 2>/dev/null | head -1); [[ -n $box ]]; }

@@ -24,16 +24,8 @@ fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 readonly window_deadline=${E2E_WINDOW_DEADLINE:-40}
 readonly exit_deadline=${E2E_EXIT_DEADLINE:-20}
 
-# wait_until SECONDS COMMAND...: true once COMMAND succeeds, false when
-# SECONDS have passed first.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  while ! "$@"; do
-    ((SECONDS >= deadline)) && return 1
-    sleep 0.1
-  done
-}
+# wait_until comes from the runners' shared functions.
+source "$(dirname "${BASH_SOURCE[0]}")/runner_lib.sh"
 
 program_gone() { ! kill -0 "$program_pid" 2>/dev/null; }
 window_destroyed() { client_log | grep -q 'xdg_toplevel@[0-9]*\.destroy()'; }

@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -26,6 +27,14 @@
 namespace {
 
 using namespace picture_menu_fixture;
+
+// A file of exactly these bytes, such as a short palette file.
+bool WriteFile(const QString& path, std::string_view bytes)
+{
+    QFile file(path);
+    const auto size = static_cast<qint64>(bytes.size());
+    return file.open(QIODevice::WriteOnly) && file.write(bytes.data(), size) == size;
+}
 
 TEST_F(PictureMenu, OffersTheToolsWithTheDefaultsChecked)
 {
@@ -228,10 +237,7 @@ TEST_F(PictureMenu, SavePictureWritesThePictureAsShown)
 TEST_F(PictureMenu, LoadPaletteRecoloursBothLayersAndThePictureAtOnce)
 {
     const QString path = FFolder.filePath("six.pal");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("\x11\x22\x33\x44\x55\x66", 6);
-    file.close();
+    ASSERT_TRUE(WriteFile(path, {"\x11\x22\x33\x44\x55\x66", 6}));
     AnswerNextDialog(path);
     Choose({Qt::Key_L});
     const PALETTEENTRY* entries = FForm->xmg->FPalEntries;
@@ -402,10 +408,7 @@ TEST_F(PictureMenu, ChoosingTheCheckedChoiceAgainKeepsItChecked)
 TEST_F(PictureMenu, PaletteFromTheCommandLineShowsBeforeRun)
 {
     const QString path = FFolder.filePath("start.pal");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("\x12\x34\x56\x00\x65\x43\x21\x00", 8);
-    file.close();
+    ASSERT_TRUE(WriteFile(path, {"\x12\x34\x56\x00\x65\x43\x21\x00", 8}));
     ProgramOptions options;
     options.paletteFile = path.toStdString();
     TInstrument instrument;
