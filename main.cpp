@@ -3,15 +3,17 @@
 // is closed (also by SIGTERM, SIGINT or SIGHUP), and also after showing an
 // exception that escaped start-up or the event loop; 2 for a command line it
 // does not understand; 1 when there is no display to open or the connection
-// to it is lost. A mode without a window (--render, --eye-opening) ends it
+// to it is lost. A mode without a window (modes/no_window.h) ends it
 // before the window with a status of its own (a render stopped by a quit
 // signal ends by that signal).
 #include "desktop/application_icon.h"
 #include "desktop/display.h"
 #include "desktop/quit_signals.h"
-#include "instrument/command_line.h"
-#include "instrument/headless_render.h"
+#include "instrument/install.h"
 #include "instrument/instrument.h"
+#include "modes/apply_options.h"
+#include "modes/command_line.h"
+#include "modes/no_window.h"
 #include "main_window/main_form.h"
 #include "platform/application.h"
 #include "platform/exception.h"
@@ -29,10 +31,10 @@ int main(int argc, char** argv)
         return *commandLine.exitStatus;
     // The tools' state; it outlives the window's use of it.
     TInstrument instrument;
-    if (const std::optional<int> status = instrument.Start(commandLine.options, std::cerr))
+    if (const std::optional<int> status = ApplyOptions(commandLine.options, instrument, std::cerr))
         return *status;
     if (NeedsNoWindow(commandLine.options))
-        return RunHeadless(
+        return RunWithoutWindow(
             commandLine.options, instrument, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
     if (!DisplayConfigured(argc, argv)) {
         ReportNoDisplay(std::cerr);
@@ -61,7 +63,7 @@ int main(int argc, char** argv)
         // Before the form, so that its window has the icon from the start.
         SetApplicationIcon(":/" EYEDIAGRAM_APP_ID ".svg", EYEDIAGRAM_APP_ID);
         Application.CreateForm(Form1);
-        instrument.Install(*Form1);
+        InstallInstrument(instrument, *Form1);
         Application.Run();
     } catch (const std::exception& e) {
         // Ours and the library's alike (std::bad_alloc): shown, never an abort.

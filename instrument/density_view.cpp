@@ -1,7 +1,6 @@
-// density_view.cpp - counting, halving, the overlay and the colour map.
+// density_view.cpp - the colour map of the density view.
 #include "instrument/density_view.h"
 
-#include "main_window/simulation/eye_frame.h"
 #include "ximage3/ximage3.h"
 
 #include <algorithm>
@@ -26,16 +25,6 @@ constexpr uint8_t kAnchors[][3] = {
     {252, 255, 164},
 };
 constexpr int kAnchorCount = static_cast<int>(std::size(kAnchors));
-
-constexpr uint32_t kColumns[] = {125, 375};
-constexpr uint32_t kArm = 10;
-constexpr uint32_t kRows = kPictureHeight;
-constexpr uint32_t kWidth = kPictureWidth;
-
-size_t Stride(RowTable rows)
-{
-    return static_cast<size_t>(rows[1] - rows[0]);
-}
 
 }  // namespace
 
@@ -65,73 +54,3 @@ void AssignDensityColourMap(TXImage3& image, int layer)
     image.FBitmaps[layer]->SetPalette(CreatePalette(record));
 }
 
-void DensityCounts::Reset(RowTable counts, std::span<const uint32_t> markerRows)
-{
-    std::memset(counts[0], 0, Stride(counts) * kRows);
-    FOverlayOn = false;
-    FHalvings = 0;
-    PutOverlayOn(counts, markerRows);
-}
-
-void DensityCounts::TakeOverlayOff(RowTable counts)
-{
-    if (!FOverlayOn)
-        return;
-    FOverlayOn = false;
-    std::memcpy(counts[0], FUnderRows[0], kWidth);
-    std::memcpy(counts[kRows - 1], FUnderRows[1], kWidth);
-    for (uint32_t y = 0; y < kRows; ++y) {
-        counts[y][0] = FUnderColumns[0][y];
-        counts[y][kWidth - 1] = FUnderColumns[1][y];
-    }
-    int m = 0;
-    for (const uint32_t xc : kColumns)
-        for (const uint32_t yc : FMarkerRows) {
-            for (uint32_t i = 0; i < kArmSpan; ++i) {
-                counts[yc - kArm + i][xc] = FUnderMarkers[m][0][i];
-                counts[yc][xc - kArm + i] = FUnderMarkers[m][1][i];
-            }
-            ++m;
-        }
-}
-
-// Only a count of 255 can mean one was lost to the saturation, and the
-// layer's rows lie in one block (their padding stays 0), so one search
-// through it tells.
-void DensityCounts::PutOverlayOn(RowTable counts, std::span<const uint32_t> markerRows)
-{
-    assert(!FOverlayOn && markerRows.size() * 2 <= kMaxMarkers);
-    uint8_t* block = counts[0];
-    const size_t bytes = Stride(counts) * kRows;
-    if (std::memchr(block, 255, bytes)) {
-        for (size_t i = 0; i < bytes; ++i)
-            block[i] = static_cast<uint8_t>(block[i] >> 1);
-        ++FHalvings;
-    }
-    FMarkerRows = markerRows;
-    std::memcpy(FUnderRows[0], counts[0], kWidth);
-    std::memcpy(FUnderRows[1], counts[kRows - 1], kWidth);
-    for (uint32_t y = 0; y < kRows; ++y) {
-        FUnderColumns[0][y] = counts[y][0];
-        FUnderColumns[1][y] = counts[y][kWidth - 1];
-    }
-    int m = 0;
-    for (const uint32_t xc : kColumns)
-        for (const uint32_t yc : markerRows) {
-            for (uint32_t i = 0; i < kArmSpan; ++i) {
-                FUnderMarkers[m][0][i] = counts[yc - kArm + i][xc];
-                FUnderMarkers[m][1][i] = counts[yc][xc - kArm + i];
-            }
-            ++m;
-        }
-    DrawEyeOverlay(counts, markerRows, kDensityOverlayIndex, kDensityOverlayIndex);
-    FOverlayOn = true;
-}
-
-void DrawDensityFrame(
-    RowTable rows, RowTable counts, DensityCounts& density, std::span<const uint32_t> markerRows)
-{
-    density.TakeOverlayOff(counts);
-    DrawEyeFrame(rows, counts, markerRows);
-    density.PutOverlayOn(counts, markerRows);
-}

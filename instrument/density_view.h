@@ -1,26 +1,14 @@
-// density_view.h - the eye as a density of traces: a colour-graded picture
-// of where the traces go.
+// density_view.h - the density view's colours: the counts of
+// signal_models/density_counts.h shown through a colour map.
 //
-// Every frame's trace segments are counted into layer 1 (DrawLineAddSat,
-// one a segment pixel; DrawEyeFrame with counts), and the picture shows that
-// layer through a colour map: 0 black, then a perceptual ramp from dark
-// purple through red and orange to pale yellow, the hottest, at 255, taken
-// on a square-root scale of the count so that rare paths show too. When a
-// count reaches 255 every count is halved, so the view stays graded however
-// long it runs. The outline and the markers go over the counts in the
-// hottest index for the showing only: taken off again before the next
-// frame's counting, they never enter the counts. Halving before they go on
-// keeps every shown count below 255, so the index is theirs alone.
-//
-// Between frames the layer holds the picture as shown, outline and markers
-// included, so saving it saves what the view shows. Nothing here allocates.
+// 0 is black; then a perceptual ramp from dark purple through red and
+// orange to pale yellow, the hottest, at 255, taken on a square-root scale
+// of the count so that rare paths show beside the crossings.
 #pragma once
 
 #include "platform/gdi.h"
-#include "ximage3/raster.h"
 
 #include <cstdint>
-#include <span>
 
 class TXImage3;
 
@@ -29,43 +17,8 @@ enum class EyeView {
     Density
 };
 
-constexpr uint32_t kDensityOverlayIndex = 255;
-
 // Entry index of the colour map.
 PALETTEENTRY DensityColour(uint32_t index);
 // Makes the layer's palette the colour map; FPalEntries, and with it every
 // other layer's palette, stays as it is.
 void AssignDensityColourMap(TXImage3& image, int layer);
-
-// The counts of a 500 x 400 layer whose rows lie one after the other.
-class DensityCounts {
-public:
-    // Every count 0 and the outline and markers on the rows given.
-    void Reset(RowTable counts, std::span<const uint32_t> markerRows);
-    // Before a frame's counting: the outline and markers off.
-    void TakeOverlayOff(RowTable counts);
-    // After it: halves every count when one has reached 255, then puts the
-    // outline and markers on the rows given.
-    void PutOverlayOn(RowTable counts, std::span<const uint32_t> markerRows);
-    // How often the counts have been halved since the last Reset.
-    int Halvings() const { return FHalvings; }
-
-private:
-    static constexpr int kMaxMarkers = 2 * 6;
-    static constexpr int kArmSpan = 21;  // a marker's stroke with both ends
-
-    // The pixels under the overlay (a superset: strokes with both ends).
-    uint8_t FUnderRows[2][500] = {};
-    uint8_t FUnderColumns[2][400] = {};
-    uint8_t FUnderMarkers[kMaxMarkers][2][kArmSpan] = {};
-    std::span<const uint32_t> FMarkerRows;
-    bool FOverlayOn = false;
-    int FHalvings = 0;
-};
-
-// The density view's drawing of one frame: the overlay off the counts, the
-// frame drawn on rows (layer 0, which goes on fading as in the persistence
-// view) and its traces counted, then halving and the overlay. The caller
-// shows counts' layer and fades rows'.
-void DrawDensityFrame(
-    RowTable rows, RowTable counts, DensityCounts& density, std::span<const uint32_t> markerRows);

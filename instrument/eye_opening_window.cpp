@@ -1,9 +1,8 @@
 // eye_opening_window.cpp - the eye-opening window's layout and text.
 #include "instrument/eye_opening_window.h"
 
-#include "instrument/eye_opening.h"
-#include "instrument/eye_tools.h"
-#include "instrument/noise.h"
+#include "instrument/instrument.h"
+#include "signal_models/eye_opening.h"
 
 #include <QKeySequence>
 #include <QShortcut>
@@ -52,12 +51,11 @@ std::string NoiseLine(const WaveformNoise& noise)
 }
 // The target and the jitter, before the noise, when they are not the
 // defaults.
-std::string ToolsLine(const EyeTools& tools)
+std::string ToolsLine(const TInstrument& tools)
 {
-    static const char* const kNames[] = {"PR4", "EPR4", "E2PR4"};
     std::string line;
     if (tools.WaveformTarget() != PartialResponseTarget::E2pr4)
-        line = kNames[static_cast<int>(tools.WaveformTarget())];
+        line = Target(tools.WaveformTarget()).caption;
     if (tools.jitter.WaveformJittered()) {
         char jitter[48];
         std::snprintf(jitter, sizeof jitter, "%sjitter %g %%", line.empty() ? "" : ", ",
@@ -68,9 +66,8 @@ std::string ToolsLine(const EyeTools& tools)
 }
 }  // namespace
 
-TEyeOpeningForm::TEyeOpeningForm(
-    TComponent* owner, const WaveformNoise& noise, const EyeTools* tools)
-    : TForm(owner), FNoise(noise), FTools(tools)
+TEyeOpeningForm::TEyeOpeningForm(TComponent* owner, const TInstrument& instrument)
+    : TForm(owner), FInstrument(instrument)
 {
     LoadLayout(*this, kEyeOpeningLayout);
     // A small window that only shows: Escape puts it away, as it does a dialog.
@@ -84,14 +81,11 @@ void TEyeOpeningForm::Refresh(bool haveWaveform)
         Label1->SetCaption("No waveform yet: press Run.");
         return;
     }
-    // Without the tools (a window of its own in a test) the waveform is the
-    // E2PR4 one as synthesised.
-    std::string text = (FTools ? ToolsLine(*FTools) : std::string()) + NoiseLine(FNoise);
-    const float* clean = FTools ? FTools->Clean(FNoise) : FNoise.Noiseless();
-    const int topLevel
-        = TargetTopLevel(FTools ? FTools->WaveformTarget() : PartialResponseTarget::E2pr4);
+    std::string text = ToolsLine(FInstrument) + NoiseLine(FInstrument.noise);
+    const int topLevel = Target(FInstrument.WaveformTarget()).topLevel;
     int k = 1;
-    for (const EyeOpening& eye : MeasureEyes(FNoise.Unlimited(), clean, topLevel))
+    for (const EyeOpening& eye :
+        MeasureEyes(FInstrument.noise.Unlimited(), FInstrument.Clean(), topLevel))
         text.append(1, '\n').append(DescribeEye(k++, eye));
     Label1->SetCaption(text.append(kUnits));
 }

@@ -10,14 +10,13 @@
 #include "platform/form.h"
 #include "platform/label.h"
 
-class EyeTools;
-class WaveformNoise;
+class TInstrument;
 
 class TEyeOpeningForm : public TForm {
 public:
-    // Measures the waveform as noise left it; with tools, the eyes of the
-    // waveform's target, its levels read from the waveform without jitter.
-    TEyeOpeningForm(TComponent* owner, const WaveformNoise& noise, const EyeTools* tools = nullptr);
+    // Measures the instrument's current waveform: the eyes of its target,
+    // the levels read from the waveform without jitter or noise.
+    TEyeOpeningForm(TComponent* owner, const TInstrument& instrument);
 
     TLabel* Label1 = nullptr;
 
@@ -26,6 +25,5 @@ public:
     void Refresh(bool haveWaveform);
 
 private:
-    const WaveformNoise& FNoise;
-    const EyeTools* FTools;
+    const TInstrument& FInstrument;
 };

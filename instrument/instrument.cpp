@@ -1,70 +1,75 @@
-// instrument.cpp - the command line's settings, and the instrument tied into
-// the main window.
+// instrument.cpp - the tools in a Run and a frame.
 #include "instrument/instrument.h"
 
-#include "instrument/picture_menu.h"
-#include "main_window/main_form.h"
 #include "main_window/simulation/channel_model.h"
+#include "ximage3/ximage3.h"
 
-#include <cstring>
+#include <cassert>
 
-std::optional<int> TInstrument::Start(const ProgramOptions& options, std::ostream& err)
+void TInstrument::Attach(TXImage3& image, TPictureMenu* menu, TWaveformFollower* follower)
 {
-    FPacer.SetFrameRate(options.frameRate);
-    FNoise.snrDb = options.snrDb;
-    FTools.target = options.target;
-    FTools.jitter.percent = options.jitterPercent;
-    FTools.SetView(options.densityView ? EyeView::Density : EyeView::Persistence);
-    if (options.seed) {
-        // As the program's start-up does from 1: the state, then one draw.
-        RandomState = *options.seed;
-        (void)NextRandom();
-    }
-    if (!options.paletteFile.empty()) {
-        StagedPalette staged{};
-        const std::optional<size_t> bytes = ReadPaletteFile(options.paletteFile, staged.entries);
-        if (!bytes) {
-            err << "eyediagram: cannot read the palette file '" << options.paletteFile
-                << "' (missing, unreadable or not a regular file)\n";
-            return kExitFailure;
-        }
-        staged.bytes = *bytes;
-        FStagedPalette = staged;
-    }
-    return std::nullopt;
+    FImage = &image;
+    FMenu = menu;
+    FFollower = follower;
+    if (FView == EyeView::Density)
+        StartCounts();
 }
 
-// The file's bytes over the start-up palette by the component's rules, then
-// both layers and the picture take the colours, as "Load palette..." does.
-void TInstrument::Install(TForm1& form)
+RowTable TInstrument::Rows(int layer) const
 {
-    TXImage3& image = *form.xmg;
-    if (FStagedPalette) {
-        std::memcpy(image.FPalEntries, FStagedPalette->entries, FStagedPalette->bytes);
-        image.AssignPalette(0);
-        image.AssignPalette(1);
-        image.Canvas()->Draw(0, 0, image.FBitmaps[0]);
-    }
-    FForm = &form;
-    FTools.Attach(image);
-    FMenu = new TPictureMenu(form, FPacer, FNoise, FTools);
-    form.SetRunExtension(this);
+    assert(FImage);
+    return FImage->FRowTables[layer];
 }
 
+void TInstrument::SetView(EyeView view)
+{
+    const bool starting = view == EyeView::Density && FView != EyeView::Density;
+    FView = view;
+    if (starting)
+        StartCounts();
+}
+
+void TInstrument::StartCounts()
+{
+    if (!FImage)
+        return;
+    AssignDensityColourMap(*FImage, 1);
+    FCounts.Reset(FImage->FRowTables[1], Markers());
+}
+
+void TInstrument::ClearCounts()
+{
+    if (FView == EyeView::Density && FImage)
+        FCounts.Reset(FImage->FRowTables[1], Markers());
+}
+
+void TInstrument::KeepColourMap()
+{
+    if (FView == EyeView::Density && FImage)
+        AssignDensityColourMap(*FImage, 1);
+}
+
+// The form computed E2PR4's table at start-up; any other target, or coming
+// back from one, computes the table again.
 void TInstrument::NewWaveform()
 {
-    FTools.NewWaveform(FNoise);
-    if (FMenu)
-        FMenu->WaveformChanged();
+    if (target != PartialResponseTarget::E2pr4 || FTableTarget != PartialResponseTarget::E2pr4)
+        ComputePulseResponse(target);
+    FTableTarget = target;
+    jitter.Synthesize(target);
+    noise.Apply(jitter.WaveformJittered());
+    ClearCounts();
+    if (FFollower)
+        FFollower->WaveformChanged();
 }
 
-// The window's own step when it is the same frame, so the default loop is
-// the window's call for call.
-bool TInstrument::StepFrame()
+const float* TInstrument::Clean() const
 {
-    if (FTools.PlainFrame() || !FForm)
-        return false;
-    TXImage3& image = *FForm->xmg;
-    FTools.StepFrame([&image](int layer) { image.Canvas()->Draw(0, 0, image.FBitmaps[layer]); });
-    return true;
+    return jitter.WaveformJittered() ? jitter.Clean() : noise.Noiseless();
+}
+
+void TInstrument::StepFrame()
+{
+    TXImage3& image = *FImage;
+    StepFrame([&image](int layer) { image.Canvas()->Draw(0, 0, image.FBitmaps[layer]); });
 }

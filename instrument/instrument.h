@@ -1,69 +1,120 @@
 // instrument.h - TInstrument: the eye as an instrument, and all the state of
-// its tools: the frame-rate cap, the noise, the palette file named on the
-// command line and the picture's context menu. Every one of them is opt-in:
-// with no option and no menu choice the program does exactly what the
-// window does by itself.
+// its tools. Every one of them is opt-in: with the defaults a Run and a
+// frame are exactly the window's own.
 //
-// The program owns one instrument and hands it to what needs it:
-//   Start    from main, before the window and the modes that need none
-//            (headless_render.h): takes the command line's settings
-//   Install  once the main window is made: the palette file named on the
-//            command line, the picture's context menu, and the instrument
-//            as the window's run extension
-// As the run extension it makes each new waveform (the target's table,
-// synthesis with any jitter, then noise, then the eye-opening window
-// follows), takes the frame step when a target or view asks for one of its
-// own (eye_tools.h), and paces the frames.
+//   target       PR4, EPR4 or E2PR4 (the default): the pulse table of the
+//                Runs to come, and from each Run on the markers at its
+//                thresholds (main_window/simulation/targets.h)
+//   noise        white Gaussian noise on the waveforms to come
+//                (signal_models/noise.h)
+//   jitter       transition jitter of the waveforms to come
+//                (signal_models/jitter.h)
+//   view         persistence (the default) or density, from the next frame
+//                (signal_models/density_counts.h, density_view.h)
+//   frame rate   a cap on the animation's frame rate (frame_rate.h)
+//
+// The program owns one instrument and hands it to the main window as its
+// run extension (install.h); it makes every new waveform and takes every
+// frame step, in the window and without one (the modes of modes/): the one
+// frame step is StepFrame. Nothing here allocates after Attach.
 #pragma once
 
-#include "instrument/command_line.h"
-#include "instrument/eye_tools.h"
+#include "instrument/density_view.h"
 #include "instrument/frame_rate.h"
-#include "instrument/noise.h"
 #include "main_window/run_extension.h"
+#include "main_window/simulation/eye_frame.h"
+#include "main_window/simulation/targets.h"
 #include "platform/gdi.h"
+#include "signal_models/density_counts.h"
+#include "signal_models/jitter.h"
+#include "signal_models/noise.h"
 
+#include <cstddef>
 #include <optional>
-#include <ostream>
+#include <span>
 
-class TForm1;
 class TPictureMenu;
+class TXImage3;
+
+// What follows each new waveform (the picture menu, for its eye-opening
+// window).
+class TWaveformFollower {
+public:
+    virtual ~TWaveformFollower() = default;
+    virtual void WaveformChanged() = 0;
+};
 
 class TInstrument final : public TRunExtension {
 public:
-    // Takes the command line's settings. The exit status when the program
-    // cannot go on (the palette file named cannot be read: one line on err,
-    // status 1); empty when it can.
-    std::optional<int> Start(const ProgramOptions& options, std::ostream& err);
+    PartialResponseTarget target = PartialResponseTarget::E2pr4;
+    WaveformNoise noise;
+    WaveformJitter jitter;
+    FramePacer pacer;
 
-    // Ties the tools into the main window, once it is made and before it is
-    // shown. The instrument must outlive the window's use of it.
-    void Install(TForm1& form);
-
-    void NewWaveform() override;
-    void FrameDispatched(bool (*stopRequested)()) override { FPacer.Pace(stopRequested); }
-    bool StepFrame() override;
-
-    FramePacer& Pacer() { return FPacer; }
-    WaveformNoise& Noise() { return FNoise; }
-    const WaveformNoise& Noise() const { return FNoise; }
-    EyeTools& Tools() { return FTools; }
-    const EyeTools& Tools() const { return FTools; }
-    // Null until Install.
+    // The picture whose layers the frames draw on, and what follows its new
+    // waveforms; set once the window is made (the density view then starts,
+    // when it was asked for).
+    void Attach(TXImage3& image, TPictureMenu* menu, TWaveformFollower* follower);
+    // Null until Attach.
     TPictureMenu* Menu() const { return FMenu; }
 
-private:
-    // The bytes a palette file named on the command line supplied, waiting
-    // for the image component that the main window sets up.
+    // The view from the next frame on. Starting the density view starts
+    // its counts afresh and gives layer 1 its colour map.
+    EyeView View() const { return FView; }
+    void SetView(EyeView view);
+
+    // The waveform of a new Run: the target's table (recomputed only when it
+    // is not the one PulseResponse holds), the synthesis with any jitter,
+    // then noise; the density view starts its counts afresh, and the
+    // follower follows.
+    void NewWaveform() override;
+    // The target of the current waveform, and its ideal waveform (without
+    // jitter or noise).
+    PartialResponseTarget WaveformTarget() const { return FTableTarget; }
+    const float* Clean() const;
+    std::span<const uint32_t> Markers() const { return Target(FTableTarget).markerRows; }
+
+    // One frame as the loop takes it: draws, lets show(layer) put the layer
+    // the picture shows on the screen, then fades layer 0. With the default
+    // tools this is StepEyeFrame on layer 0, the window's own frame.
+    template <typename Show> void StepFrame(Show&& show)
+    {
+        RowTable rows = Rows(0);
+        if (FView == EyeView::Persistence) {
+            StepEyeFrame(rows, [&] { show(0); }, Markers());
+            return;
+        }
+        DrawDensityFrame(rows, Rows(1), FCounts, Markers());
+        show(1);
+        FadeEyeLayer(rows);
+    }
+    // The frame step of the window: the layer shown on the picture.
+    void StepFrame() override;
+    void FrameDispatched(bool (*stopRequested)()) override { pacer.Pace(stopRequested); }
+
+    int ShownLayer() const { return FView == EyeView::Density ? 1 : 0; }
+    // Clear: the counts afresh (the caller clears layer 0).
+    void ClearCounts();
+    // The colour map on layer 1 again, after a palette file gave it others.
+    void KeepColourMap();
+    const DensityCounts& Counts() const { return FCounts; }
+
+    // The bytes of a palette file named on the command line, waiting for
+    // the image component that the main window sets up (install.h).
     struct StagedPalette {
         PALETTEENTRY entries[256];
         size_t bytes;
     };
+    std::optional<StagedPalette> stagedPalette;
 
-    FramePacer FPacer;
-    WaveformNoise FNoise;
-    EyeTools FTools;
-    TForm1* FForm = nullptr;
-    std::optional<StagedPalette> FStagedPalette;
+private:
+    RowTable Rows(int layer) const;
+    void StartCounts();
+
+    TXImage3* FImage = nullptr;
     TPictureMenu* FMenu = nullptr;
+    TWaveformFollower* FFollower = nullptr;
+    EyeView FView = EyeView::Persistence;
+    PartialResponseTarget FTableTarget = PartialResponseTarget::E2pr4;
+    DensityCounts FCounts;
 };

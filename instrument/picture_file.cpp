@@ -5,11 +5,6 @@
 #include "ximage3/png_file.h"
 #include "ximage3/ximage3.h"
 
-bool SavePicture(const TXImage3& image, const std::string& fileName, std::string& error)
-{
-    return SavePicture(image, 0, fileName, error);
-}
-
 bool SavePicture(const TXImage3& image, int layer, const std::string& fileName, std::string& error)
 {
     return SaveBitmapAsPng(*image.FBitmaps[layer], static_cast<int>(kPictureWidth),

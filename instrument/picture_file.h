@@ -5,9 +5,7 @@
 
 class TXImage3;
 
-// Writes layer 0 of image as the picture shows it (500 x 400, its palette)
-// to fileName as an indexed PNG (png_file.h); false with a one-line reason
-// in error on failure.
-bool SavePicture(const TXImage3& image, const std::string& fileName, std::string& error);
-// The same for the picture the layer given holds (the density view's is 1).
+// Writes the picture the layer given holds (layer 0; the density view's is
+// 1) as it shows it (500 x 400, its palette) to fileName as an indexed PNG
+// (ximage3/png_file.h); false with a one-line reason in error on failure.
 bool SavePicture(const TXImage3& image, int layer, const std::string& fileName, std::string& error);

@@ -4,9 +4,7 @@
 #include "desktop/placement.h"
 #include "desktop/screen.h"
 #include "instrument/eye_opening_window.h"
-#include "instrument/eye_tools.h"
-#include "instrument/frame_rate.h"
-#include "instrument/noise.h"
+#include "instrument/instrument.h"
 #include "instrument/picture_file.h"
 #include "instrument/waveform_export.h"
 #include "main_window/main_form.h"
@@ -19,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <sstream>
 #include <span>
 #include <vector>
 
@@ -37,8 +36,7 @@ constexpr int kTargetGroup = 3;
 constexpr int kJitterGroup = 4;
 constexpr int kViewGroup = 5;
 constexpr double kJitterLevels[] = {2, 5, 10, 15};
-// In the order of PartialResponseTarget and of EyeView.
-constexpr const char* kTargetCaptions[] = {"&PR4: 1, 1", "&EPR4: 1, 2, 1", "E&2PR4: 1, 3, 3, 1"};
+// In the order of EyeView.
 constexpr const char* kViewCaptions[] = {"&Persistence", "&Density"};
 
 std::string FormatNumber(const char* format, double value)
@@ -46,6 +44,24 @@ std::string FormatNumber(const char* format, double value)
     char text[64];
     std::snprintf(text, sizeof text, format, value);
     return text;
+}
+
+// "&PR4: 1, 1", ...: each target's name and its transition response, the
+// mnemonic on the first character no earlier target has taken.
+std::vector<std::string> TargetCaptions()
+{
+    std::vector<std::string> captions;
+    std::string taken;
+    for (const TargetInfo& info : Targets()) {
+        std::string caption(info.caption);
+        const size_t at = caption.find_first_not_of(taken);
+        taken += caption[at];
+        caption.insert(at, 1, '&').append(":");
+        for (size_t k = 0; k < info.transition.size(); ++k)
+            caption += (k ? ", " : " ") + FormatNumber("%g", info.transition[k]);
+        captions.push_back(caption);
+    }
+    return captions;
 }
 
 // The accelerator goes on the first digit no earlier choice has taken, or
@@ -136,9 +152,11 @@ std::string WhyUnreadable(const std::string& name)
 
 }  // namespace
 
-TPictureMenu::TPictureMenu(TForm1& form, FramePacer& pacer, WaveformNoise& noise, EyeTools& tools)
-    : TPopupMenu(&form), FForm(form), FNoise(noise), FTools(tools)
+TPictureMenu::TPictureMenu(TForm1& form, TInstrument& instrument)
+    : TPopupMenu(&form), FForm(form), FTools(instrument)
 {
+    FramePacer& pacer = instrument.pacer;
+    WaveformNoise& noise = instrument.noise;
     Name = "PictureMenu";
     AddChoices(AddItem(Items(), "&Frame rate", nullptr),
         {.group = kFrameRateGroup,
@@ -198,8 +216,12 @@ void TPictureMenu::AddChoices(TMenuItem* parent, const ChoiceList& list)
 // Target, Jitter and View, after Noise.
 void TPictureMenu::AddPartialResponseItems()
 {
-    EyeTools& tools = FTools;
-    AddRadioItems(AddItem(Items(), "&Target", nullptr), kTargetGroup, kTargetCaptions,
+    TInstrument& tools = FTools;
+    const std::vector<std::string> targetCaptions = TargetCaptions();
+    std::vector<const char*> captions;
+    for (const std::string& caption : targetCaptions)
+        captions.push_back(caption.c_str());
+    AddRadioItems(AddItem(Items(), "&Target", nullptr), kTargetGroup, captions,
         static_cast<int>(tools.target),
         [&tools](int index) { tools.target = static_cast<PartialResponseTarget>(index); });
     AddChoices(AddItem(Items(), "&Jitter", nullptr),
@@ -244,7 +266,7 @@ void TPictureMenu::WaveformChanged()
 void TPictureMenu::ShowEyeOpening()
 {
     if (!FEyeOpening) {
-        FEyeOpening = new TEyeOpeningForm(&FForm, FNoise, &FTools);
+        FEyeOpening = new TEyeOpeningForm(&FForm, FTools);
         PlaceBeside(*FEyeOpening, FForm);
     }
     FEyeOpening->Refresh(FHaveWaveform);
@@ -336,6 +358,7 @@ void TPictureMenu::ExportWaveform()
     if (!name)
         return;
     std::string error;
-    if (!WriteWaveformFile(*name, FTools.Clean(FNoise), FNoise.Unlimited(), error))
+    std::ostringstream unused;
+    if (!::ExportWaveform(*name, FTools.Clean(), FTools.noise.Unlimited(), unused, error))
         throw Exception(error);
 }

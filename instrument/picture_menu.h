@@ -24,6 +24,7 @@
 // not among the choices is added to them, checked.
 #pragma once
 
+#include "instrument/instrument.h"
 #include "platform/popup_menu.h"
 
 #include <functional>
@@ -31,20 +32,17 @@
 #include <span>
 #include <string>
 
-class EyeTools;
-class FramePacer;
 class TForm1;
 class TEyeOpeningForm;
-class WaveformNoise;
 
-class TPictureMenu : public TPopupMenu {
+class TPictureMenu : public TPopupMenu, public TWaveformFollower {
 public:
     // Owned by the form and attached to its picture; its choices set the
-    // frame-rate cap and the noise, which outlive it.
-    TPictureMenu(TForm1& form, FramePacer& pacer, WaveformNoise& noise, EyeTools& tools);
+    // instrument's tools, which outlive it.
+    TPictureMenu(TForm1& form, TInstrument& instrument);
 
     // A new waveform has been synthesised: the eye-opening window follows.
-    void WaveformChanged();
+    void WaveformChanged() override;
     // Null until "Eye opening" is first chosen.
     TEyeOpeningForm* EyeOpeningWindow() const { return FEyeOpening; }
 
@@ -77,8 +75,7 @@ private:
     void Clear();
 
     TForm1& FForm;
-    const WaveformNoise& FNoise;
-    EyeTools& FTools;
+    TInstrument& FTools;
     TEyeOpeningForm* FEyeOpening = nullptr;
     bool FHaveWaveform = false;
     bool FFrameDrawn = false;  // since start-up or the last Clear

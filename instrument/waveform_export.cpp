@@ -32,12 +32,6 @@ std::string WaveformCsv(const float* clean, const float* signal)
     return text;
 }
 
-bool WriteWaveformFile(
-    const std::string& fileName, const float* clean, const float* signal, std::string& error)
-{
-    return WriteFileWhole(fileName, WaveformCsv(clean, signal), error);
-}
-
 bool ExportWaveform(const std::string& fileName, const float* clean, const float* signal,
     std::ostream& out, std::string& error)
 {

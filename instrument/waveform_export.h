@@ -13,9 +13,6 @@
 // The text for the 8000 samples of clean and signal.
 std::string WaveformCsv(const float* clean, const float* signal);
 
-// Writes the text to the file (as below); false with a reason in error.
-bool WriteWaveformFile(
-    const std::string& fileName, const float* clean, const float* signal, std::string& error);
 
 // Writes the text to fileName, or to out when fileName is "-". A file is
 // written as every file of the program is (desktop/output_file.h): only a

@@ -3,9 +3,9 @@
 //
 // The window does what it does by itself. A program that wants more (noise
 // on the waveform, a cap on the frame rate, a menu that follows each new
-// waveform) hands the form one extension, which the form holds by pointer
-// and calls at two points of "&Run" and before each frame; without one, "&Run" is the window's
-// own, call for call.
+// waveform) hands the form one extension, which the form holds by pointer:
+// it then makes every new waveform, takes every frame step and paces the
+// frames. Without one, "&Run" is the window's own, call for call.
 #pragma once
 
 class TRunExtension {
@@ -21,7 +21,6 @@ public:
     // since, and the extension returns at once when it has.
     virtual void FrameDispatched(bool (*stopRequested)()) = 0;
 
-    // Takes the frame step (draw, show, fade) in place of the window's own
-    // and returns true, or returns false and leaves it to the window.
-    virtual bool StepFrame() { return false; }
+    // Takes the frame step (draw, show, fade) in place of the window's own.
+    virtual void StepFrame() = 0;
 };

@@ -125,8 +125,10 @@ void TForm1::Button1Click(TObject* /*Sender*/)
 
 void TForm1::ShowEyeFrame()
 {
-    if (FRunExtension && FRunExtension->StepFrame())
+    if (FRunExtension) {
+        FRunExtension->StepFrame();
         return;
+    }
     StepEyeFrame(xmg->FRowTables[0], [this] { xmg->Canvas()->Draw(0, 0, xmg->FBitmaps[0]); });
 }
 

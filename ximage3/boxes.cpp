@@ -15,7 +15,6 @@ namespace {
 
 using raster_detail::LowByte;
 using raster_detail::Repeat32;
-using raster_detail::RowStride;
 using raster_detail::Store32;
 
 // Puts lo and hi in ascending order.

@@ -39,7 +39,6 @@ namespace {
 using raster_detail::LowByte;
 using raster_detail::Repeat16;
 using raster_detail::Repeat32;
-using raster_detail::RowStride;
 using raster_detail::Store16;
 using raster_detail::Store32;
 

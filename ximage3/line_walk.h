@@ -165,7 +165,7 @@ inline void WalkLine(RowTable rows, uint32_t x1, uint32_t y1, uint32_t x2, uint3
 {
     const ptrdiff_t yBack = -ptrdiff_t{y2 < y1};  // all ones when y runs backwards
     const uint32_t dy = ((y2 - y1) ^ static_cast<uint32_t>(yBack)) - static_cast<uint32_t>(yBack);
-    const ptrdiff_t yMove = (raster_detail::RowStride(rows) ^ yBack) - yBack;
+    const ptrdiff_t yMove = (RowStride(rows) ^ yBack) - yBack;
     assert((x2 < x1 ? x1 - x2 : x2 - x1) < MinorFraction::kOne && dy < MinorFraction::kOne);
 
     uint8_t* const start = rows[y1] + x1;

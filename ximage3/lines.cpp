@@ -16,7 +16,6 @@ namespace {
 
 using line_walk::WalkLine;
 using raster_detail::LowByte;
-using raster_detail::RowStride;
 
 // Most operations do not care how the walk moves.
 struct IgnoresMoves {

@@ -21,10 +21,18 @@
 // least two entries. No routine keeps state, allocates or returns a value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Entry i: the first byte of pixel row i, row 0 at the bottom.
 using RowTable = uint8_t**;
+
+// The distance in bytes from one row to the row above it; the rows form one
+// block, so this is the same for every pair.
+inline std::ptrdiff_t RowStride(RowTable rows)
+{
+    return rows[1] - rows[0];
+}
 
 // ---------------------------------------------------------------------------
 // Lines (lines.cpp)

@@ -10,13 +10,6 @@
 
 namespace raster_detail {
 
-// The distance in bytes from one row to the row above it; the rows form one
-// block, so this is the same for every pair.
-inline std::ptrdiff_t RowStride(RowTable rows)
-{
-    return rows[1] - rows[0];
-}
-
 // The part of a palette index, mask or amount that takes part in drawing.
 inline uint8_t LowByte(uint32_t value)
 {

@@ -33,10 +33,6 @@ float AddSincTerm(float acc, float u, double weight)
     return static_cast<float>(std::sin(ud) * weight / ud + static_cast<double>(acc));
 }
 
-constexpr double kPr4[] = {1, 1};
-constexpr double kEpr4[] = {1, 2, 1};
-constexpr double kE2pr4[] = {1, 3, 3, 1};
-
 }  // namespace
 
 // Linear congruential step modulo 2^32; the low 16 bits are poor, so the
@@ -59,24 +55,6 @@ int NextRandom()
     (void)NextRandom();
 }
 
-std::span<const double> TargetCoefficients(PartialResponseTarget target)
-{
-    switch (target) {
-    case PartialResponseTarget::Pr4:
-        return kPr4;
-    case PartialResponseTarget::Epr4:
-        return kEpr4;
-    case PartialResponseTarget::E2pr4:
-        break;
-    }
-    return kE2pr4;
-}
-
-int TargetTopLevel(PartialResponseTarget target)
-{
-    return static_cast<int>(TargetCoefficients(target).size()) - 1;
-}
-
 // P(t) = sum over k of c_k sinc(t - k) at t = -x. The sine arguments are
 // chained by adding pi to the previous float, and the terms are accumulated
 // in float in that order; a coefficient of 1 multiplies exactly, so its term
@@ -97,7 +75,7 @@ float TargetResponse(std::span<const double> coefficients, double x)
 // PulseResponse[j] is P(t) at t = (j - 85) / 10 bit periods.
 void ComputePulseResponse(PartialResponseTarget target)
 {
-    const std::span<const double> coefficients = TargetCoefficients(target);
+    const std::span<const double> coefficients = Target(target).transition;
     for (int j = 0; j < kPulseLength; ++j)
         PulseResponse[j] = TargetResponse(coefficients, (kPulseOrigin - j) * 0.1);
 }

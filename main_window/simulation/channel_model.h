@@ -11,6 +11,8 @@
 // this unit is built without floating-point contraction.
 #pragma once
 
+#include "main_window/simulation/targets.h"
+
 #include <cstdint>
 #include <span>
 
@@ -45,21 +47,6 @@ extern uint32_t RandomState;
 int NextRandom();             // next value 0 .. 32767, advances RandomState
 void ComputePulseResponse();  // fills PulseResponse for E2PR4
 void SynthesizeWaveform();    // clears and refills Waveform
-
-// The partial-response targets the channel can be equalised to: the ideal
-// response to one transition is (1 + D)^n, 1, 1 for PR4, 1, 2, 1 for EPR4
-// and 1, 3, 3, 1 for E2PR4, each coefficient carried by a band-limited pulse
-// one bit period after the one before. At the sampling instants the signal
-// then takes the levels -top .. top, top being one less than the number of
-// coefficients.
-enum class PartialResponseTarget {
-    Pr4,
-    Epr4,
-    E2pr4
-};
-
-std::span<const double> TargetCoefficients(PartialResponseTarget target);
-int TargetTopLevel(PartialResponseTarget target);
 
 // The target's response at x = -t bit periods from its transition, by the
 // steps ComputePulseResponse takes: x rounded to float, the sine arguments

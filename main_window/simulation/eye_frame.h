@@ -16,6 +16,7 @@
 #pragma once
 
 #include "main_window/simulation/channel_model.h"
+#include "main_window/simulation/targets.h"
 #include "ximage3/raster.h"
 
 #include <cstdint>
@@ -41,26 +42,29 @@ constexpr int kTracesPerFrame = 15;
 // toward zero, so a value a hair below a row's level lands one row lower.
 int SampleRow(float v);
 
-// Draws one frame; draws kTracesPerFrame values of NextRandom.
-void DrawEyeFrame(RowTable rows);
+// The plus-shaped markers stand on these columns, at the two sampling
+// instants a trace shows (samples 5 and 15 of its slice), one per threshold
+// row, each arm kMarkerArm pixels long on either side of its centre.
+constexpr uint32_t kMarkerColumns[] = {125, 375};
+constexpr uint32_t kMarkerArm = 10;
+
+// E2PR4's marker rows, the window's own.
+inline std::span<const uint32_t> DefaultMarkerRows()
+{
+    return Target(PartialResponseTarget::E2pr4).markerRows;
+}
+
+// Draws one frame, with the markers on markerRows (top down, as a target
+// gives them); draws kTracesPerFrame values of NextRandom. With counts, the
+// row table of a second layer, every trace segment is also counted there
+// with DrawLineAddSat (amount 1); the outline and markers are not counted.
+void DrawEyeFrame(RowTable rows, std::span<const uint32_t> markerRows = DefaultMarkerRows(),
+    RowTable counts = nullptr);
 
 // The outline and the markers alone, as every frame draws them over its
-// traces; draws no random values.
-void DrawEyeOverlay(RowTable rows);
-
-// The rows of the markers for a target's thresholds, top down: halfway
-// between its neighbouring levels (E2PR4's are the ones DrawEyeFrame draws).
-std::span<const uint32_t> MarkerRows(PartialResponseTarget target);
-
-// DrawEyeFrame and DrawEyeOverlay with the markers on these rows, in the
-// same order and shape (and the overlay in other indexes if asked).
-void DrawEyeFrame(RowTable rows, std::span<const uint32_t> markerRows);
-void DrawEyeOverlay(RowTable rows, std::span<const uint32_t> markerRows,
+// traces (in other indexes if asked); draws no random values.
+void DrawEyeOverlay(RowTable rows, std::span<const uint32_t> markerRows = DefaultMarkerRows(),
     uint32_t frameIndex = kFrameIndex, uint32_t markerIndex = kMarkerIndex);
-// DrawEyeFrame(rows, markerRows), each trace segment also counted into
-// counts with DrawLineAddSat (amount 1); the outline and the markers are not
-// counted. Same random draws as DrawEyeFrame.
-void DrawEyeFrame(RowTable rows, RowTable counts, std::span<const uint32_t> markerRows);
 
 // The persistence fade of one frame. It counts 400 x 500 bytes from the
 // bottom row on, not pixels of the picture: with rows 504 wide it stops
@@ -73,9 +77,10 @@ void FadeEyeLayer(RowTable rows);
 // one step. The fade comes after the display, so every shown frame holds its
 // new traces at full brightness, and between frames the layer holds the
 // picture last shown one step dimmer. Allocates nothing.
-template <typename Show> void StepEyeFrame(RowTable rows, Show&& show)
+template <typename Show>
+void StepEyeFrame(RowTable rows, Show&& show, std::span<const uint32_t> markerRows = DefaultMarkerRows())
 {
-    DrawEyeFrame(rows);
+    DrawEyeFrame(rows, markerRows);
     show();
     FadeEyeLayer(rows);
 }

@@ -36,14 +36,12 @@ struct EyeOpening {
 
 constexpr int kEyeCount = 6;
 
-// signal and noiseless hold 8000 samples each: the waveform as drawn
-// (with any noise, before the picture's limit) and without its noise.
-std::array<EyeOpening, kEyeCount> MeasureEyes(const float* signal, const float* noiseless);
-
 // The eyes of a target whose levels run from -topLevel to topLevel (1 to 3):
 // 2 * topLevel of them, eye k between the levels topLevel + 1 - k and
 // topLevel - k, around the threshold topLevel + 0.5 - k. noiseless is the
-// target's waveform without noise or jitter, which gives the ideal levels.
+// target's waveform without noise or jitter, which gives the ideal levels;
+// signal is the waveform as drawn (with any noise, before the picture's
+// limit). Both hold 8000 samples.
 struct EyeOpenings {
     std::array<EyeOpening, kEyeCount> eyes{};
     int count = 0;

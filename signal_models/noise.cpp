@@ -1,5 +1,5 @@
 // noise.cpp - the noise generator and the noise step after each synthesis.
-#include "instrument/noise.h"
+#include "signal_models/noise.h"
 
 #include "main_window/simulation/channel_model.h"
 
@@ -69,11 +69,6 @@ void AddNoise(std::span<float> signal, double snrDb, GaussianNoise& noise)
     const double sigma = std::sqrt(MeanSquare(signal) / std::pow(10.0, snrDb / 10.0));
     for (float& v : signal)
         v = static_cast<float>(static_cast<double>(v) + sigma * noise.Next());
-}
-
-void WaveformNoise::Apply()
-{
-    Apply(false);
 }
 
 void WaveformNoise::Apply(bool limit)

@@ -13,7 +13,7 @@
 // allocates.
 #pragma once
 
-#include "instrument/noise.h"
+#include "signal_models/noise.h"
 #include "main_window/simulation/channel_model.h"
 
 #include <cstdint>

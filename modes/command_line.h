@@ -11,22 +11,8 @@
 // application object, so --help, --version and a mistyped option work on a
 // machine without one.
 //
-//   --help, -h      the usage text on standard output; exit status 0
-//   --version, -v   "eyediagram <version>" on standard output; exit status 0
-//   --frame-rate N  a cap on the animation's frame rate, 0.1 to 10000 a second
-//   --snr DB        noise on every waveform at that signal-to-noise ratio
-//   --palette FILE  a palette file over the start-up palette
-//   --render N      no window: N frames of one Run, the last saved as PNG
-//   --output FILE   the PNG that --render writes (the two go together);
-//                   "-" for standard output
-//   --eye-opening   no window: the eyes of the first waveform printed
-//   --target T      pr4, epr4 or e2pr4: the partial-response target
-//   --jitter PCT    transition jitter, 0 to 50 % of a bit period
-//   --view V        persistence or density
-//   --seed N        the random generator's start, 0 to 4294967295
-//   --export-waveform FILE.csv
-//                   no window: the first waveform as numbers; "-" for
-//                   standard output
+// The options, what each does and the exit statuses are listed in
+// docs/design.md and the man page (packaging/eyediagram.1).
 //
 // Every option may be given once, with one dash or two, its value as the
 // next word or after '='. A value that is missing (also when the next word
@@ -38,7 +24,7 @@
 // standard error that ends in a hint; exit status 2 (kExitUsage).
 #pragma once
 
-#include "main_window/simulation/channel_model.h"
+#include "main_window/simulation/targets.h"
 
 #include <cstdint>
 #include <optional>
@@ -60,7 +46,7 @@ struct ProgramOptions {
     std::string outputFile;
     bool eyeOpening = false;
 
-    // The partial-response tools (eye_tools.h).
+    // The partial-response tools (instrument/instrument.h).
     PartialResponseTarget target = PartialResponseTarget::E2pr4;
     double jitterPercent = 0;      // 0: none
     bool densityView = false;      // false: the persistence view

@@ -3,7 +3,7 @@
 // The words are read as the bytes argv holds: a file name that is not valid
 // UTF-8 reaches open(2) exactly as it was typed. Only the help text goes
 // through QCommandLineParser, which lays it out.
-#include "instrument/command_line.h"
+#include "modes/command_line.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -238,17 +238,12 @@ std::string Lowered(std::string text)
 bool ReadPartialResponseOptions(const Words& words, ProgramOptions& options, std::string& problem)
 {
     if (const std::string* text = ValueOf(words, "target")) {
-        const std::string name = Lowered(*text);
-        if (name == "pr4")
-            options.target = PartialResponseTarget::Pr4;
-        else if (name == "epr4")
-            options.target = PartialResponseTarget::Epr4;
-        else if (name == "e2pr4")
-            options.target = PartialResponseTarget::E2pr4;
-        else {
+        const std::optional<PartialResponseTarget> target = FindTarget(Lowered(*text));
+        if (!target) {
             problem = BadValue("target", "pr4, epr4 or e2pr4", *text);
             return false;
         }
+        options.target = *target;
     }
     if (const std::string* text = ValueOf(words, "jitter")) {
         const std::optional<double> percent = FiniteNumber(*text);

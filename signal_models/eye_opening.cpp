@@ -1,5 +1,5 @@
 // eye_opening.cpp - heights and widths of the eyes; see eye_opening.h.
-#include "instrument/eye_opening.h"
+#include "signal_models/eye_opening.h"
 
 #include "main_window/simulation/channel_model.h"
 
@@ -86,14 +86,6 @@ std::string Decimals(double v)
 }
 
 }  // namespace
-
-std::array<EyeOpening, kEyeCount> MeasureEyes(const float* signal, const float* noiseless)
-{
-    std::array<EyeOpening, kEyeCount> eyes{};
-    for (int k = 1; k <= kEyeCount; ++k)
-        eyes[static_cast<size_t>(k - 1)] = MeasureEye(k, signal, noiseless);
-    return eyes;
-}
 
 EyeOpenings MeasureEyes(const float* signal, const float* noiseless, int topLevel)
 {

@@ -61,10 +61,9 @@ public:
     std::optional<double> snrDb;
 
     // When snrDb is set, adds noise to Waveform as described above;
-    // otherwise leaves it untouched.
-    void Apply();
-    // Apply, and with limit the picture's limit and the copies also without
-    // noise: for a waveform (a jittered one) that may stray past the rows.
+    // otherwise leaves it untouched, unless limit asks for the picture's
+    // limit and the copies also without noise: for a waveform (a jittered
+    // one) that may stray past the rows.
     void Apply(bool limit);
     // The signal-to-noise ratio of the noise on the current Waveform; empty
     // when it has none.

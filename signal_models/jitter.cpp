@@ -1,5 +1,5 @@
 // jitter.cpp - the synthesis with moved transitions.
-#include "instrument/jitter.h"
+#include "signal_models/jitter.h"
 
 #include <algorithm>
 #include <iterator>
@@ -11,7 +11,7 @@ void WaveformJitter::Synthesize(PartialResponseTarget target)
         SynthesizeWaveform();
         return;
     }
-    FCoefficients = TargetCoefficients(target);
+    FCoefficients = Target(target).transition;
     FWaveformPercent = percent;
     FSigma = percent / 100;
     std::fill(std::begin(Waveform), std::end(Waveform), 0.0f);

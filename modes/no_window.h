@@ -1,0 +1,27 @@
+// no_window.h - the modes that need no window and no display.
+//
+//   --render N        render.h
+//   --eye-opening     prints the eyes of the first waveform (with the
+//                     instrument's tools), one line each:
+//                     "eye K: height H width W"
+//   --export-waveform FILE.csv  writes the first waveform as numbers
+//                     (instrument/waveform_export.h), "-" to standard output
+#pragma once
+
+#include "modes/command_line.h"
+
+#include <ostream>
+
+class TInstrument;
+
+// Whether the command line asks for a mode without a window.
+inline bool NeedsNoWindow(const ProgramOptions& options)
+{
+    return options.renderFrames > 0 || options.eyeOpening || !options.exportWaveform.empty();
+}
+
+// Runs the mode the command line asks for; the program's exit status (0, or
+// 1 when an output cannot be written, with one line on err). The instrument
+// holds the command line's settings (apply_options.h).
+int RunWithoutWindow(const ProgramOptions& options, TInstrument& instrument, std::ostream& out,
+    std::ostream& err, bool errIsTerminal);
