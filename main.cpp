@@ -11,10 +11,10 @@
 #include "desktop/quit_signals.h"
 #include "instrument/install.h"
 #include "instrument/instrument.h"
+#include "main_window/main_form.h"
 #include "modes/apply_options.h"
 #include "modes/command_line.h"
 #include "modes/no_window.h"
-#include "main_window/main_form.h"
 #include "platform/application.h"
 #include "platform/exception.h"
 

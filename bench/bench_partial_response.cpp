@@ -9,11 +9,11 @@
 //   persistence_us, density_us   one frame
 //   density_vs_persistence       density_us over persistence_us (goal: <= 1.5)
 //
-// BM_RunWithJitterVsWithout: a new waveform as "&Run" makes it (EyeTools),
+// BM_RunWithJitterVsWithout: a new waveform as "&Run" makes it (TInstrument),
 // at 5 % jitter against none.
 //   plain_us, jitter_us, jitter_vs_plain
 #include "instrument/density_view.h"
-#include "instrument/eye_tools.h"
+#include "instrument/instrument.h"
 #include "main_window/simulation/channel_model.h"
 #include "main_window/simulation/eye_frame.h"
 #include "platform/bitmap.h"
@@ -81,7 +81,7 @@ void BM_DensityVsPersistenceFrame(benchmark::State& state)
     QImage picture(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
     TCanvas canvas(&picture);
     auto density = std::make_unique<DensityCounts>();
-    const auto markers = MarkerRows(PartialResponseTarget::E2pr4);
+    const auto markers = Target(PartialResponseTarget::E2pr4).markerRows;
     density->Reset(counts.rows.data(), markers);
     Clock::duration persistence{}, densityTime{};
     int64_t frames = 0;
@@ -113,18 +113,17 @@ BENCHMARK(BM_DensityVsPersistenceFrame)->UseManualTime()->Unit(benchmark::kMicro
 void BM_RunWithJitterVsWithout(benchmark::State& state)
 {
     ComputePulseResponse();
-    auto plain = std::make_unique<EyeTools>();
-    auto jittered = std::make_unique<EyeTools>();
+    auto plain = std::make_unique<TInstrument>();
+    auto jittered = std::make_unique<TInstrument>();
     jittered->jitter.percent = 5;
-    auto noise = std::make_unique<WaveformNoise>();
     Clock::duration plainTime{}, jitterTime{};
     int64_t runs = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        plain->NewWaveform(*noise);
+        plain->NewWaveform();
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
-        jittered->NewWaveform(*noise);
+        jittered->NewWaveform();
         benchmark::ClobberMemory();
         const auto t2 = Clock::now();
         plainTime += t1 - t0;

@@ -53,4 +53,3 @@ void AssignDensityColourMap(TXImage3& image, int layer)
         record->palPalEntry[i] = DensityColour(i);
     image.FBitmaps[layer]->SetPalette(CreatePalette(record));
 }
-

@@ -81,7 +81,8 @@ public:
     {
         RowTable rows = Rows(0);
         if (FView == EyeView::Persistence) {
-            StepEyeFrame(rows, [&] { show(0); }, Markers());
+            StepEyeFrame(
+                rows, [&] { show(0); }, Markers());
             return;
         }
         DrawDensityFrame(rows, Rows(1), FCounts, Markers());

@@ -17,8 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <sstream>
 #include <span>
+#include <sstream>
 #include <vector>
 
 #include <fcntl.h>

@@ -13,7 +13,6 @@
 // The text for the 8000 samples of clean and signal.
 std::string WaveformCsv(const float* clean, const float* signal);
 
-
 // Writes the text to fileName, or to out when fileName is "-". A file is
 // written as every file of the program is (desktop/output_file.h): only a
 // missing or regular file is replaced, whole, so a failure leaves none

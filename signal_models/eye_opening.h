@@ -47,6 +47,7 @@ struct EyeOpenings {
     int count = 0;
     const EyeOpening* begin() const { return eyes.data(); }
     const EyeOpening* end() const { return eyes.data() + count; }
+    const EyeOpening& operator[](size_t k) const { return eyes[k]; }
 };
 EyeOpenings MeasureEyes(const float* signal, const float* noiseless, int topLevel);
 

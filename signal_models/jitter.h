@@ -13,8 +13,8 @@
 // allocates.
 #pragma once
 
-#include "signal_models/noise.h"
 #include "main_window/simulation/channel_model.h"
+#include "signal_models/noise.h"
 
 #include <cstdint>
 

@@ -78,7 +78,8 @@ void FadeEyeLayer(RowTable rows);
 // new traces at full brightness, and between frames the layer holds the
 // picture last shown one step dimmer. Allocates nothing.
 template <typename Show>
-void StepEyeFrame(RowTable rows, Show&& show, std::span<const uint32_t> markerRows = DefaultMarkerRows())
+void StepEyeFrame(
+    RowTable rows, Show&& show, std::span<const uint32_t> markerRows = DefaultMarkerRows())
 {
     DrawEyeFrame(rows, markerRows);
     show();

@@ -19,8 +19,7 @@ constexpr uint32_t kE2pr4MarkerRows[] = {300, 260, 220, 180, 140, 100};
 
 constexpr TargetInfo kTargets[kTargetCount] = {
     {PartialResponseTarget::Pr4, "pr4", "PR4", kPr4, 1, kPr4MarkerRows, 2, kPr4Nrz, 2, 2, 0.5},
-    {PartialResponseTarget::Epr4, "epr4", "EPR4", kEpr4, 2, kEpr4MarkerRows, 4, kEpr4Nrz, 3, 4,
-        1},
+    {PartialResponseTarget::Epr4, "epr4", "EPR4", kEpr4, 2, kEpr4MarkerRows, 4, kEpr4Nrz, 3, 4, 1},
     {PartialResponseTarget::E2pr4, "e2pr4", "E2PR4", kE2pr4, 3, kE2pr4MarkerRows, 6, kE2pr4Nrz, 4,
         6, 1.5},
 };

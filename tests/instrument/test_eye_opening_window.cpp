@@ -1,6 +1,6 @@
 // The eye-opening window: the eyes of each new waveform, as measured.
-#include "instrument/eye_opening.h"
 #include "instrument/eye_opening_window.h"
+#include "signal_models/eye_opening.h"
 #include "tests/support/picture_menu_fixture.h"
 
 #include <algorithm>
@@ -18,10 +18,10 @@ TEST_F(PictureMenu, EyeOpeningListsTheEyesOfEachNewWaveform)
     EXPECT_EQ(window->Label1->Caption(), "No waveform yet: press Run.");
 
     const auto expected = [this] {
-        std::string text = FInstrument.Noise().WaveformSnrDb() ? "noise at 6 dB SNR" : "no noise";
+        std::string text = FInstrument.noise.WaveformSnrDb() ? "noise at 6 dB SNR" : "no noise";
         int k = 1;
         for (const EyeOpening& eye :
-            MeasureEyes(FInstrument.Noise().Unlimited(), FInstrument.Noise().Noiseless()))
+            MeasureEyes(FInstrument.noise.Unlimited(), FInstrument.noise.Noiseless(), 3))
             text.append(1, '\n').append(DescribeEye(k++, eye));
         return text + "\n\nheights in signal levels,\nwidths in bit periods";
     };
@@ -29,7 +29,7 @@ TEST_F(PictureMenu, EyeOpeningListsTheEyesOfEachNewWaveform)
     EXPECT_EQ(window->Label1->Caption(), expected());
     EXPECT_NE(window->Label1->Caption().find("eye 6: height 1.000"), std::string::npos);
     const std::string clean = window->Label1->Caption();
-    FInstrument.Noise().snrDb = 6;
+    FInstrument.noise.snrDb = 6;
     Animate(30);
     EXPECT_EQ(window->Label1->Caption(), expected());
     EXPECT_NE(window->Label1->Caption(), clean);
@@ -38,7 +38,7 @@ TEST_F(PictureMenu, EyeOpeningListsTheEyesOfEachNewWaveform)
 // The SNR as it was asked, fractions too, and Escape puts the window away.
 TEST_F(PictureMenu, EyeOpeningNamesAFractionalSnrAndClosesWithEscape)
 {
-    FInstrument.Noise().snrDb = 7.25;
+    FInstrument.noise.snrDb = 7.25;
     Animate(30);
     Choose({Qt::Key_E});
     TEyeOpeningForm* window = FMenu->EyeOpeningWindow();
@@ -63,21 +63,21 @@ TEST_F(PictureMenu, EyeOpeningFollowsTheTargetAndTheJitterOfEachNewWaveform)
     Choose({Qt::Key_E});
     TEyeOpeningForm* window = FMenu->EyeOpeningWindow();
     ASSERT_NE(window, nullptr);
-    FInstrument.Tools().target = PartialResponseTarget::Pr4;
+    FInstrument.target = PartialResponseTarget::Pr4;
     Animate(30);
     const std::string pr4 = window->Label1->Caption();
     EXPECT_EQ(pr4.rfind("PR4, no noise\neye 1: height 1.000", 0), 0u) << pr4;
     EXPECT_EQ(pr4.find("eye 3:"), std::string::npos) << pr4;
     EXPECT_NE(pr4.find("eye 2: height 1.000"), std::string::npos) << pr4;
 
-    FInstrument.Tools().jitter.percent = 5;
+    FInstrument.jitter.percent = 5;
     Animate(30);
     const std::string text = window->Label1->Caption();
     EXPECT_EQ(text.rfind("PR4, jitter 5 %, no noise\n", 0), 0u) << text;
     std::string expected = "PR4, jitter 5 %, no noise";
     int k = 1;
     for (const EyeOpening& eye :
-        MeasureEyes(FInstrument.Noise().Unlimited(), FInstrument.Tools().jitter.Clean(), 1))
+        MeasureEyes(FInstrument.noise.Unlimited(), FInstrument.jitter.Clean(), 1))
         expected.append(1, '\n').append(DescribeEye(k++, eye));
     expected.append("\n\nheights in signal levels,\nwidths in bit periods");
     EXPECT_EQ(text, expected);

@@ -15,7 +15,7 @@ using namespace picture_menu_fixture;
 TEST_F(PictureMenu, TheFrameRateCapPacesTheSameFramesAndStopStillActsAtOnce)
 {
     Choose({Qt::Key_F, Qt::Key_1});
-    EXPECT_EQ(FInstrument.Pacer().FrameRate(), 120);
+    EXPECT_EQ(FInstrument.pacer.FrameRate(), 120);
     const std::vector<uint8_t> start = LayerBytes();
     const uint32_t before = RandomState;
     const double wall = Seconds(CLOCK_MONOTONIC), cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
@@ -37,11 +37,11 @@ TEST_F(PictureMenu, TheFrameRateCapPacesTheSameFramesAndStopStillActsAtOnce)
     }
     EXPECT_TRUE(LayerBytes() == capped);
 
-    FInstrument.Pacer().SetFrameRate(0.5);
+    FInstrument.pacer.SetFrameRate(0.5);
     const double stopAt = Seconds(CLOCK_MONOTONIC);
     EXPECT_EQ(Animate(100), 1) << "one frame, then the wait for the next";
     EXPECT_LT(Seconds(CLOCK_MONOTONIC) - stopAt, 1.0) << "Stop did not wait out the 2 s frame";
-    FInstrument.Pacer().SetFrameRate(120);
+    FInstrument.pacer.SetFrameRate(120);
     EXPECT_GE(Animate(300), 10) << "the next Run does not wait for the frame Stop cut short";
 }
 
@@ -50,7 +50,7 @@ TEST_F(PictureMenu, TheFrameRateCapPacesTheSameFramesAndStopStillActsAtOnce)
 // uncapped loop's test.
 TEST_F(PictureMenu, TheCappedLoopAllocatesNothing)
 {
-    FInstrument.Pacer().SetFrameRate(240);
+    FInstrument.pacer.SetFrameRate(240);
     const CountedLoop loop = CountLoopAllocations(*FForm, 50, 250);
     EXPECT_GE(loop.frames, 10) << "frames counted";
     EXPECT_EQ(loop.allocations, 0);

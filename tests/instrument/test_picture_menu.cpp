@@ -2,6 +2,7 @@
 // Load palette and the noise choice, driven as a user drives them.
 #include "instrument/density_view.h"
 #include "instrument/waveform_export.h"
+#include "modes/apply_options.h"
 #include "platform/gdi.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/support/picture_menu_fixture.h"
@@ -78,10 +79,10 @@ TEST_F(PictureMenu, OffersTheToolsWithTheDefaultsChecked)
 struct OtherWindow {
     explicit OtherWindow(double frameRate, std::optional<double> snr)
     {
-        instrument.Pacer().SetFrameRate(frameRate);
-        instrument.Noise().snrDb = snr;
+        instrument.pacer.SetFrameRate(frameRate);
+        instrument.noise.snrDb = snr;
         form.AfterConstruction();
-        instrument.Install(form);
+        InstallInstrument(instrument, form);
     }
     TMenuItem* Rates() { return instrument.Menu()->Items()->Items(0); }
     TMenuItem* Noise() { return instrument.Menu()->Items()->Items(1); }
@@ -165,12 +166,12 @@ TEST_F(PictureMenu, NoTwoItemsOfAMenuShareAMnemonic)
 TEST_F(PictureMenu, PartialResponseChoicesFromTheCommandLineAreChecked)
 {
     TInstrument instrument;
-    instrument.Tools().target = PartialResponseTarget::Pr4;
-    instrument.Tools().jitter.percent = 25;
-    instrument.Tools().SetView(EyeView::Density);
+    instrument.target = PartialResponseTarget::Pr4;
+    instrument.jitter.percent = 25;
+    instrument.SetView(EyeView::Density);
     TForm1 other(nullptr);
     other.AfterConstruction();
-    instrument.Install(other);
+    InstallInstrument(instrument, other);
     TMenuItem* jitter = instrument.Menu()->Items()->Items(3);
     EXPECT_EQ(jitter->Items(jitter->Count() - 1)->Caption(), "25 % of a bit period");
     EXPECT_EQ(Checks(jitter), (std::vector<bool>{false, false, false, false, false, true}));
@@ -254,15 +255,15 @@ TEST_F(PictureMenu, LoadPaletteRecoloursBothLayersAndThePictureAtOnce)
 TEST_F(PictureMenu, NoiseGoesOnTheNextWaveformAndDrawsNothingOfTheProgramsSequence)
 {
     Choose({Qt::Key_N, Qt::Key_1});
-    EXPECT_EQ(FInstrument.Noise().snrDb, 14);
+    EXPECT_EQ(FInstrument.noise.snrDb, 14);
     const uint32_t before = RandomState;
     const long frames = Animate(30);
     EXPECT_EQ(DrawsBetween(before, RandomState), kSynthesisDraws + frames * kFrameDraws);
-    EXPECT_EQ(FInstrument.Noise().WaveformSnrDb(), 14);
-    EXPECT_FALSE(std::equal(Waveform, Waveform + 8000, FInstrument.Noise().Noiseless()));
+    EXPECT_EQ(FInstrument.noise.WaveformSnrDb(), 14);
+    EXPECT_FALSE(std::equal(Waveform, Waveform + 8000, FInstrument.noise.Noiseless()));
     Choose({Qt::Key_N, Qt::Key_O});
     Animate(30);
-    EXPECT_FALSE(FInstrument.Noise().WaveformSnrDb());
+    EXPECT_FALSE(FInstrument.noise.WaveformSnrDb());
 }
 
 // The text of the next message box, answered as soon as it shows.
@@ -394,11 +395,11 @@ TEST_F(PictureMenu, ChoosingTheCheckedChoiceAgainKeepsItChecked)
 {
     Choose({Qt::Key_N, Qt::Key_O});
     EXPECT_EQ(Checks(Item(1)), (std::vector<bool>{true, false, false, false, false, false}));
-    EXPECT_FALSE(FInstrument.Noise().snrDb);
+    EXPECT_FALSE(FInstrument.noise.snrDb);
     Choose({Qt::Key_N, Qt::Key_2});
     Choose({Qt::Key_N, Qt::Key_2});
     EXPECT_EQ(Checks(Item(1)), (std::vector<bool>{false, false, true, false, false, false}));
-    EXPECT_EQ(FInstrument.Noise().snrDb, 20);
+    EXPECT_EQ(FInstrument.noise.snrDb, 20);
     for (int i = 0; i < Item(1)->Count(); ++i)
         EXPECT_EQ(Item(1)->Items(i)->Action()->isChecked(), Item(1)->Items(i)->Checked()) << i;
 }
@@ -413,10 +414,10 @@ TEST_F(PictureMenu, PaletteFromTheCommandLineShowsBeforeRun)
     options.paletteFile = path.toStdString();
     TInstrument instrument;
     std::ostringstream err;
-    ASSERT_EQ(instrument.Start(options, err), std::nullopt) << err.str();
+    ASSERT_EQ(ApplyOptions(options, instrument, err), std::nullopt) << err.str();
     TForm1 form(nullptr);
     form.AfterConstruction();
-    instrument.Install(form);
+    InstallInstrument(instrument, form);
     const QImage picture = form.xmg->Picture();
     int background = 0;
     for (int y = 0; y < picture.height(); ++y)
@@ -431,14 +432,14 @@ TEST_F(PictureMenu, TargetAndJitterApplyFromTheNextRunAndDrawNothingOfTheProgram
     const std::vector<float> e2pr4(PulseResponse, PulseResponse + kPulseLength);
     Choose({Qt::Key_T, Qt::Key_P});
     Choose({Qt::Key_J, Qt::Key_5});
-    EXPECT_EQ(FInstrument.Tools().target, PartialResponseTarget::Pr4);
-    EXPECT_EQ(FInstrument.Tools().jitter.percent, 5);
-    EXPECT_EQ(FInstrument.Tools().WaveformTarget(), PartialResponseTarget::E2pr4) << "not yet";
+    EXPECT_EQ(FInstrument.target, PartialResponseTarget::Pr4);
+    EXPECT_EQ(FInstrument.jitter.percent, 5);
+    EXPECT_EQ(FInstrument.WaveformTarget(), PartialResponseTarget::E2pr4) << "not yet";
     const uint32_t before = RandomState;
     const long frames = Animate(30);
     EXPECT_EQ(DrawsBetween(before, RandomState), kSynthesisDraws + frames * kFrameDraws);
-    EXPECT_EQ(FInstrument.Tools().WaveformTarget(), PartialResponseTarget::Pr4);
-    EXPECT_TRUE(FInstrument.Tools().jitter.WaveformJittered());
+    EXPECT_EQ(FInstrument.WaveformTarget(), PartialResponseTarget::Pr4);
+    EXPECT_TRUE(FInstrument.jitter.WaveformJittered());
     EXPECT_EQ(PulseResponse[kPulseOrigin + 10], 1.0f) << "PR4's second coefficient";
     EXPECT_LT(std::abs(PulseResponse[kPulseOrigin + 20]), 1e-6f) << "and no third";
 
@@ -446,7 +447,7 @@ TEST_F(PictureMenu, TargetAndJitterApplyFromTheNextRunAndDrawNothingOfTheProgram
     Choose({Qt::Key_J, Qt::Key_O});
     Animate(30);
     EXPECT_TRUE(std::equal(e2pr4.begin(), e2pr4.end(), PulseResponse)) << "E2PR4's table again";
-    EXPECT_FALSE(FInstrument.Tools().jitter.WaveformJittered());
+    EXPECT_FALSE(FInstrument.jitter.WaveformJittered());
 }
 
 // The picture shows layer 1's counts through the colour map, outline and
@@ -456,7 +457,7 @@ TEST_F(PictureMenu, TargetAndJitterApplyFromTheNextRunAndDrawNothingOfTheProgram
 TEST_F(PictureMenu, DensityViewShowsTheCountsThroughItsColourMap)
 {
     Choose({Qt::Key_V, Qt::Key_D});
-    EXPECT_EQ(FInstrument.Tools().View(), EyeView::Density);
+    EXPECT_EQ(FInstrument.View(), EyeView::Density);
     ASSERT_GT(Animate(30), 0);
     RowTable counts = FForm->xmg->FRowTables[1];
     std::array<uint32_t, 256> palette;
@@ -511,27 +512,26 @@ TEST_F(PictureMenu, ExportWaveformWritesTheCurrentWaveform)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const std::string written = file.readAll().toStdString();
     EXPECT_EQ(written.rfind("sample,clean,signal\n", 0), 0u);
-    EXPECT_EQ(
-        written, WaveformCsv(FInstrument.Noise().Noiseless(), FInstrument.Noise().Unlimited()));
-    EXPECT_FALSE(std::equal(Waveform, Waveform + 8000, FInstrument.Noise().Noiseless()));
+    EXPECT_EQ(written, WaveformCsv(FInstrument.noise.Noiseless(), FInstrument.noise.Unlimited()));
+    EXPECT_FALSE(std::equal(Waveform, Waveform + 8000, FInstrument.noise.Noiseless()));
 }
 
 // The density view's frame with another target's markers, as the loop
 // takes it, on a hidden window (nothing for Qt to repaint).
 TEST_F(PictureMenu, TheDensityFrameAllocatesNothing)
 {
-    FInstrument.Tools().target = PartialResponseTarget::Epr4;
-    FInstrument.Tools().SetView(EyeView::Density);
+    FInstrument.target = PartialResponseTarget::Epr4;
+    FInstrument.SetView(EyeView::Density);
     FForm->Widget()->hide();
     Application.ProcessMessages();
     FInstrument.NewWaveform();
-    ASSERT_TRUE(FInstrument.StepFrame());
+    FInstrument.StepFrame();
     allocation_counter::Start();
     for (int frame = 0; frame < 300; ++frame)
         FInstrument.StepFrame();
     allocation_counter::Stop();
     EXPECT_EQ(allocation_counter::Allocations(), 0);
-    EXPECT_GT(FInstrument.Tools().Counts().Halvings(), 0) << "halving included";
+    EXPECT_GT(FInstrument.Counts().Halvings(), 0) << "halving included";
 }
 
 }  // namespace

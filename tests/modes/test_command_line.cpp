@@ -1,6 +1,6 @@
 // The command line: our options answered without a window, the toolkit's
 // let through, and every mistake a usage error.
-#include "instrument/command_line.h"
+#include "modes/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Eye heights and widths: hand-made signals whose crossings are known, the
 // first noiseless waveform, and eyes that noise closes.
-#include "instrument/eye_opening.h"
-#include "instrument/noise.h"
 #include "main_window/simulation/channel_model.h"
+#include "signal_models/eye_opening.h"
+#include "signal_models/noise.h"
 #include "tests/support/random_sequence.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ TEST(EyeOpening, SteepTransitionsNarrowTheEyesWhereTheyCrossTheThresholds)
 {
     // Steps of one level leave every eye a whole bit period wide.
     const std::vector<float> steps = Levels({3, 2, 1, 0, -1, -2, -3, -2, -1, 0, 1, 2});
-    for (const EyeOpening& eye : MeasureEyes(steps.data(), steps.data())) {
+    for (const EyeOpening& eye : MeasureEyes(steps.data(), steps.data(), 3)) {
         EXPECT_NEAR(eye.height, 1.0, 1e-6);
         EXPECT_NEAR(eye.width, 1.0, 1e-5);
     }
@@ -49,7 +49,7 @@ TEST(EyeOpening, SteepTransitionsNarrowTheEyesWhereTheyCrossTheThresholds)
     const std::vector<float> fall = Levels({3, -3, -2, -1, 0, 1, 2});
     const double widths[kEyeCount] = {
         0.5 + 0.5 / 6, 0.5 + 1.5 / 6, 0.5 + 2.5 / 6, 0.5 + 2.5 / 6, 0.5 + 1.5 / 6, 0.5 + 0.5 / 6};
-    const auto eyes = MeasureEyes(fall.data(), fall.data());
+    const auto eyes = MeasureEyes(fall.data(), fall.data(), 3);
     for (int k = 0; k < kEyeCount; ++k) {
         EXPECT_NEAR(eyes[size_t(k)].height, 1.0, 1e-6) << "eye " << k + 1;
         EXPECT_NEAR(eyes[size_t(k)].width, widths[k], 1e-5) << "eye " << k + 1;
@@ -59,7 +59,7 @@ TEST(EyeOpening, SteepTransitionsNarrowTheEyesWhereTheyCrossTheThresholds)
 TEST(EyeOpening, AnEyeWhoseLevelsDoNotBothOccurIsNotMeasured)
 {
     const std::vector<float> signal = Levels({1, 0});
-    const auto eyes = MeasureEyes(signal.data(), signal.data());
+    const auto eyes = MeasureEyes(signal.data(), signal.data(), 3);
     EXPECT_EQ(DescribeEye(3, eyes[2]), "eye 3: height 1.000 width 1.000");
     for (const int k : {1, 2, 4, 5, 6})
         EXPECT_EQ(DescribeEye(k, eyes[size_t(k - 1)]),
@@ -71,14 +71,14 @@ protected:
     void SetUp() override { ComputePulseResponse(); }
     void TearDown() override { RandomState = FSavedState; }
 
-    std::array<EyeOpening, kEyeCount> Measure(std::optional<double> snrDb)
+    EyeOpenings Measure(std::optional<double> snrDb)
     {
         RandomState = kStateAtEntry;
         FNoise = {};
         FNoise.snrDb = snrDb;
         SynthesizeWaveform();
-        FNoise.Apply();
-        return MeasureEyes(FNoise.Unlimited(), FNoise.Noiseless());
+        FNoise.Apply(false);
+        return MeasureEyes(FNoise.Unlimited(), FNoise.Noiseless(), 3);
     }
 
 private:
@@ -95,7 +95,7 @@ TEST_F(EyesOfTheFirstWaveform, AreOneHighWithoutNoiseAndCloseAsTheNoiseGrows)
         EXPECT_LE(eye.width, 1.0);
     }
     // The same deviates scaled up: every eye is lower than at the ratio before.
-    std::array<EyeOpening, kEyeCount> previous = clean;
+    EyeOpenings previous = clean;
     for (const double snr : {30, 20, 14, 10, 6}) {
         const auto noisy = Measure(snr);
         for (int k = 0; k < kEyeCount; ++k)

@@ -1,9 +1,9 @@
 // Noise on the waveform: its generator, its variance, that it leaves the
 // program's random sequence and the noiseless default alone, and that no
 // noisy value is drawn outside the picture.
-#include "instrument/noise.h"
 #include "main_window/simulation/channel_model.h"
 #include "main_window/simulation/eye_frame.h"
+#include "signal_models/noise.h"
 #include "tests/support/random_sequence.h"
 #include "tests/support/tiny_layer.h"
 
@@ -53,7 +53,7 @@ protected:
     {
         FNoise.snrDb = snrDb;
         SynthesizeWaveform();
-        FNoise.Apply();
+        FNoise.Apply(false);
     }
 
     WaveformNoise FNoise;

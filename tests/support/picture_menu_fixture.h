@@ -5,6 +5,7 @@
 // generator counts the work the loop did: 780 draws a synthesis, 15 a frame.
 #pragma once
 
+#include "instrument/install.h"
 #include "instrument/instrument.h"
 #include "instrument/picture_menu.h"
 #include "main_window/main_form.h"
@@ -115,7 +116,7 @@ protected:
     {
         FForm = std::make_unique<TForm1>(nullptr);
         FForm->AfterConstruction();
-        FInstrument.Install(*FForm);
+        InstallInstrument(FInstrument, *FForm);
         FForm->Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(FForm->Widget()));
         FMenu = FInstrument.Menu();

@@ -285,8 +285,8 @@ TEST(PulseResponse, EachTargetIsTheRecipeWithItsCoefficientsAndE2pr4TheTableOfOl
     std::copy(std::begin(PulseResponse), std::end(PulseResponse), old);
     for (const TargetCase& t : kTargets) {
         SCOPED_TRACE(t.coefficients.size());
-        EXPECT_EQ(TargetCoefficients(t.target).size(), t.coefficients.size());
-        EXPECT_EQ(TargetTopLevel(t.target), int(t.coefficients.size()) - 1);
+        EXPECT_EQ(Target(t.target).transition.size(), t.coefficients.size());
+        EXPECT_EQ(Target(t.target).topLevel, int(t.coefficients.size()) - 1);
         float recipe[kPulseLength];
         TargetRecipe(t.coefficients, 0, recipe);
         ComputePulseResponse(t.target);
@@ -299,8 +299,8 @@ TEST(PulseResponse, EachTargetIsTheRecipeWithItsCoefficientsAndE2pr4TheTableOfOl
         for (const double shift : {0.05, -0.137, 0.5}) {
             TargetRecipe(t.coefficients, shift, recipe);
             for (int j = 0; j < kPulseLength; ++j) {
-                const float moved = TargetResponse(
-                    TargetCoefficients(t.target), (kPulseOrigin - j) * 0.1 + shift);
+                const float moved
+                    = TargetResponse(Target(t.target).transition, (kPulseOrigin - j) * 0.1 + shift);
                 ASSERT_EQ(std::bit_cast<uint32_t>(moved), std::bit_cast<uint32_t>(recipe[j]))
                     << "j = " << j << " shift " << shift;
             }

@@ -284,7 +284,7 @@ TEST_F(FirstWaveform, EachTargetsMarkersStandOnItsThresholds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows.size());
-        const auto rows = MarkerRows(c.target);
+        const auto rows = Target(c.target).markerRows;
         EXPECT_TRUE(std::equal(rows.begin(), rows.end(), c.rows.begin(), c.rows.end()));
         TinyLayer layer = MakeLayer(kTraceIndex);
         DrawEyeOverlay(layer.Rows(), rows);
@@ -309,7 +309,7 @@ TEST_F(FirstWaveform, EachTargetsMarkersStandOnItsThresholds)
     const uint32_t state = RandomState;
     DrawEyeFrame(own.Rows());
     RandomState = state;
-    DrawEyeFrame(general.Rows(), MarkerRows(PartialResponseTarget::E2pr4));
+    DrawEyeFrame(general.Rows(), Target(PartialResponseTarget::E2pr4).markerRows);
     EXPECT_EQ(own.Mismatches(general), "");
 }
 
@@ -323,10 +323,10 @@ TEST_F(FirstWaveform, CountedFrameCountsEveryTraceSegmentAndNotTheOverlay)
               model = MakeLayer(0);
     for (int x = 0; x < 40; ++x)  // near the top already: saturates
         counts.At(x, 200) = model.At(x, 200) = 250;
-    const auto markers = MarkerRows(PartialResponseTarget::Epr4);
+    const auto markers = Target(PartialResponseTarget::Epr4).markerRows;
     uint32_t state = RandomState;
     for (int frame = 0; frame < 40; ++frame) {
-        DrawEyeFrame(drawn.Rows(), counts.Rows(), markers);
+        DrawEyeFrame(drawn.Rows(), markers, counts.Rows());
         const uint32_t after = RandomState;
         RandomState = state;
         DrawEyeFrame(plain.Rows(), markers);

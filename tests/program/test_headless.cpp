@@ -3,12 +3,14 @@
 // files and output compared with what the channel model and the raster
 // routines compute here.
 #include "instrument/density_view.h"
-#include "instrument/eye_opening.h"
-#include "instrument/eye_tools.h"
-#include "instrument/noise.h"
+#include "instrument/instrument.h"
 #include "main_window/simulation/channel_model.h"
 #include "main_window/simulation/eye_frame.h"
+#include "signal_models/eye_opening.h"
+#include "signal_models/noise.h"
+#include "tests/support/first_waveform.h"
 #include "tests/support/random_sequence.h"
+#include "tests/support/run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -34,27 +36,18 @@ namespace {
 using random_sequence::kStateAtEntry;
 constexpr int kLayerWidth = 504, kLayerHeight = 400;
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using run_program::Outcome;
 
+// The built program on a machine with no display.
 Outcome RunProgram(const QStringList& arguments)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(qEnvironmentVariable("EYEDIAGRAM_EXE"), arguments);
-    Outcome outcome;
-    if (!program.waitForFinished(60'000) || program.exitStatus() != QProcess::NormalExit)
-        return outcome;
-    outcome.status = program.exitCode();
-    outcome.out = program.readAllStandardOutput().toStdString();
-    outcome.err = program.readAllStandardError().toStdString();
-    return outcome;
+    run_program::Launch launch;
+    for (const QString& word : arguments)
+        launch.arguments.push_back(word.toStdString());
+    launch.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+    launch.set = {{"QT_QPA_PLATFORM", "xcb"}};
+    launch.timeout = std::chrono::seconds(60);
+    return run_program::RunProgram(qEnvironmentVariable("EYEDIAGRAM_EXE").toStdString(), launch);
 }
 
 // The picture as the program starts: the colours of the eye diagram.
@@ -69,35 +62,11 @@ std::array<QRgb, 256> StartUpPalette()
     return palette;
 }
 
-// The first waveform of a program started with this signal-to-noise ratio,
-// in Waveform for the life of the object; the process-wide state goes back
-// afterwards.
-class FirstWaveform {
-public:
-    explicit FirstWaveform(std::optional<double> snrDb)
-    {
-        RandomState = kStateAtEntry;
-        FNoise.snrDb = snrDb;
-        ComputePulseResponse();
-        SynthesizeWaveform();
-        FNoise.Apply();
-    }
-    ~FirstWaveform() { RandomState = FSavedState; }
-    FirstWaveform(const FirstWaveform&) = delete;
-    FirstWaveform& operator=(const FirstWaveform&) = delete;
-
-    const WaveformNoise& Noise() const { return FNoise; }
-
-private:
-    uint32_t FSavedState = RandomState;
-    WaveformNoise FNoise;
-};
-
 // Layer 0 after start-up, one "&Run" and that many frames of the loop, in
 // the shown frame's state (drawn, not yet faded).
 std::vector<uint8_t> ModelPicture(int frames, std::optional<double> snrDb)
 {
-    const FirstWaveform waveform(snrDb);
+    const FirstWaveform waveform({.snrDb = snrDb});
     std::vector<uint8_t> layer(size_t(kLayerWidth) * kLayerHeight, 0);
     std::array<uint8_t*, kLayerHeight> rows;
     for (int y = 0; y < kLayerHeight; ++y)
@@ -112,11 +81,11 @@ std::vector<uint8_t> ModelPicture(int frames, std::optional<double> snrDb)
 
 std::string ModelEyes(std::optional<double> snrDb)
 {
-    const FirstWaveform waveform(snrDb);
+    const FirstWaveform waveform({.snrDb = snrDb});
     std::string lines;
     int k = 1;
-    for (const EyeOpening& eye :
-        MeasureEyes(waveform.Noise().Unlimited(), waveform.Noise().Noiseless()))
+    for (const EyeOpening& eye : MeasureEyes(
+             waveform.Instrument().noise.Unlimited(), waveform.Instrument().noise.Noiseless(), 3))
         lines += DescribeEye(k++, eye) + "\n";
     return lines;
 }
@@ -505,13 +474,12 @@ TEST_F(Headless, ExportWaveformReadsBackAsTheSameNumbers)
     const uint32_t saved = RandomState;
     ComputePulseResponse();
     RandomState = random_sequence::Step(5);
-    auto tools = std::make_unique<EyeTools>();
-    auto noise = std::make_unique<WaveformNoise>();
-    tools->target = PartialResponseTarget::Epr4;
-    tools->jitter.percent = 5;
-    noise->snrDb = 20;
-    tools->NewWaveform(*noise);
-    EXPECT_TRUE(BitEqual(signal, noise->Unlimited()));
+    auto instrument = std::make_unique<TInstrument>();
+    instrument->target = PartialResponseTarget::Epr4;
+    instrument->jitter.percent = 5;
+    instrument->noise.snrDb = 20;
+    instrument->NewWaveform();
+    EXPECT_TRUE(BitEqual(signal, instrument->noise.Unlimited()));
     EXPECT_FALSE(BitEqual(signal, clean.data()));
     RandomState = saved;
     ComputePulseResponse();
