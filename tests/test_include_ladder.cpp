@@ -2,6 +2,8 @@
 // the headers its header and source include, back to itself. A unit is a
 // header and its source together (platform/control.h and
 // platform/control.cpp), named by its path from the top without extension.
+// The folders stand on a ladder too (docs/design.md): a unit includes units
+// of its own folder and of the folders its folder's row lets it, no others.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,6 +65,56 @@ TIncludeGraph TreeIncludes(const std::filesystem::path& top)
     return graph;
 }
 
+// Which folders each folder's units may include besides their own: the
+// ladder of the libraries, lowest first. Top-level sources (main.cpp) are
+// the folder "".
+const std::map<std::string, std::set<std::string>> kFolderLadder = {
+    {"kernels", {}},
+    {"desktop", {}},
+    {"platform", {"kernels", "desktop"}},
+    {"ximage3", {"kernels", "platform", "desktop"}},
+    {"main_window/simulation", {"kernels", "ximage3"}},
+    {"main_window", {"kernels", "platform", "ximage3", "main_window/simulation"}},
+    {"signal_models", {"kernels", "ximage3", "main_window/simulation"}},
+    {"instrument",
+        {"kernels", "desktop", "platform", "ximage3", "main_window/simulation", "main_window",
+            "signal_models"}},
+    {"modes",
+        {"kernels", "desktop", "platform", "ximage3", "main_window/simulation", "main_window",
+            "signal_models", "instrument"}},
+    {"", {"desktop", "platform", "main_window", "main_window/simulation", "instrument", "modes"}},
+    {"designer", {"platform", "ximage3"}},
+    {"examples", {"platform", "ximage3"}},
+    {"bench",
+        {"kernels", "desktop", "platform", "ximage3", "main_window/simulation", "main_window",
+            "signal_models", "instrument", "modes"}},
+};
+
+std::string FolderOf(const std::string& unit)
+{
+    const auto slash = unit.rfind('/');
+    return slash == std::string::npos ? std::string() : unit.substr(0, slash);
+}
+
+// Every include that climbs the ladder the wrong way (or leaves it), as
+// "unit -> included unit" lines.
+std::string IncludesOffTheLadder(const TIncludeGraph& graph)
+{
+    std::string off;
+    for (const auto& [unit, uses] : graph) {
+        const std::string folder = FolderOf(unit);
+        const auto row = kFolderLadder.find(folder);
+        if (row == kFolderLadder.end()) {
+            off += "folder '" + folder + "' (of " + unit + ") is not on the ladder\n";
+            continue;
+        }
+        for (const std::string& used : uses)
+            if (FolderOf(used) != folder && !row->second.count(FolderOf(used)))
+                off += unit + " -> " + used + "\n";
+    }
+    return off;
+}
+
 // A circle through the graph as "a -> b -> a", or empty when there is none.
 std::string FindCircle(const TIncludeGraph& graph)
 {
@@ -116,4 +168,17 @@ TEST(IncludeLadder, UnitsOfTheWholeTreeIncludeEachOtherInOneOrder)
     EXPECT_TRUE(graph.at("main_window/simulation/channel_model")
                     .count("main_window/simulation/pulse_kernels"));
     EXPECT_EQ(FindCircle(graph), "");
+}
+
+TEST(IncludeLadder, FindsAnIncludeThatClimbsTheWrongWay)
+{
+    EXPECT_EQ(IncludesOffTheLadder({{"kernels/fade_kernels", {"platform/gdi"}}}),
+        "kernels/fade_kernels -> platform/gdi\n");
+    EXPECT_EQ(IncludesOffTheLadder({{"platform/form", {"platform/control", "kernels/x"}}}), "");
+    EXPECT_NE(IncludesOffTheLadder({{"nowhere/unit", {}}}), "");
+}
+
+TEST(IncludeLadder, EveryFolderIncludesOnlyFoldersBelowIt)
+{
+    EXPECT_EQ(IncludesOffTheLadder(TreeIncludes(EYEDIAGRAM_SOURCE_DIR)), "");
 }
