@@ -3,22 +3,10 @@
 // stays as it is. All its tools are opt-in: until one is chosen the
 // program does exactly what it does without the menu.
 //
-//   Frame rate        as fast as possible (default), 240, 120, 60 or 30
-//                     frames a second, each with the persistence it gives
-//                     (31 frames); takes effect at the next frame
-//   Noise             off (default) or 30, 20, 14, 10, 6 dB SNR, for the
-//                     waveforms of the following "&Run"s
-//   Target            PR4, EPR4 or E2PR4 (default), from the next "&Run" on
-//   Jitter            off (default) or 2, 5, 10, 15 % of a bit period, for
-//                     the waveforms of the following "&Run"s
-//   View              persistence (default) or density, from the next frame
-//   Eye opening       shows the window with the eyes' height and width
-//   Load palette...   the component's LoadPalette, then layers 0 and 1 take
-//                     the new colours and the picture shows them at once
-//   Save picture...   the picture as it is shown, as an indexed PNG (the
-//                     layer is shown as it is saved)
-//   Export waveform...  the current waveform as CSV (waveform_export.h)
-//   Clear             layer 0 to 0, shown
+// Its items and what each does are listed in docs/design.md ("The picture's
+// tools") and the man page; they set the instrument's tools (instrument.h),
+// show the eye-opening window, load a palette, save the picture, export the
+// waveform and clear the picture.
 //
 // A frame rate or signal-to-noise ratio given on the command line that is
 // not among the choices is added to them, checked.

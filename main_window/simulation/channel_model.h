@@ -1,4 +1,7 @@
-// channel_model.h - the E2PR4 read-channel model of the eye-diagram simulator.
+// channel_model.h - the window's read channel: the response to one
+// transition (E2PR4's at start-up, any target's on request), the read-back
+// waveform synthesised from it for random transitions, and the program's
+// pseudo-random generator.
 //
 // Time is counted in samples; one bit period is kSamplesPerBit samples.
 //   PulseResponse[j]  response to one transition at t = (j - kPulseOrigin) / 10 bit periods
