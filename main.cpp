@@ -12,6 +12,7 @@
 #include "instrument/command_line.h"
 #include "instrument/headless_render.h"
 #include "instrument/instrument.h"
+#include "main_window/label_face_warning.h"
 #include "main_window/main_form.h"
 #include "platform/application.h"
 #include "platform/exception.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
             const TDisplayOpening opening;
             Application.Initialize(toolkitArgc, toolkitArgv.data());
         }
+        WarnIfNoLabelFace(Application.LayoutFace(), std::cerr);
         CallOnQuitSignals([] {
             if (TForm* form = Application.MainForm())
                 form->Close();

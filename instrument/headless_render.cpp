@@ -7,12 +7,13 @@
 #include "instrument/headless_render.h"
 
 #include "desktop/headless.h"
-#include "desktop/output_file.h"
 #include "desktop/quit_signals.h"
+#include "files/output_file.h"
 #include "instrument/eye_opening.h"
 #include "instrument/instrument.h"
 #include "instrument/picture_file.h"
 #include "instrument/waveform_export.h"
+#include "main_window/label_face_warning.h"
 #include "main_window/main_form.h"
 #include "main_window/simulation/channel_model.h"
 #include "main_window/simulation/eye_frame.h"
@@ -150,6 +151,7 @@ int RunHeadless(const ProgramOptions& options, TInstrument& instrument, std::ost
     NoteQuitSignals();
     UseNoDisplay();
     Application.CreateForm(Form1);
+    WarnIfNoLabelFace(Application.LayoutFace(), err);
     instrument.Install(*Form1);
     instrument.NewWaveform();
     RenderProgress progress(err, errIsTerminal, options.renderFrames);

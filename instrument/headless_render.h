@@ -11,11 +11,13 @@
 //                   after its drawing and before its fade, written to
 //                   --output as an indexed PNG ("-": standard output)
 //
-// A render is quiet on success. One that takes more than about a second
-// shows how far it is on standard error when that is a terminal: one line,
-// updated in place, with the per cent done and the time left, cleared at
-// the end. SIGINT, SIGTERM or SIGHUP during a render end it at the next
-// frame, with no file written, and the process ends by that signal.
+// A render is quiet on success (but for the one warning on err when no face
+// can stand in for the axis labels': main_window/label_face_warning.h). One
+// that takes more than about a second shows how far it is on standard error
+// when that is a terminal: one line, updated in place, with the per cent
+// done and the time left, cleared at the end. SIGINT, SIGTERM or SIGHUP
+// during a render end it at the next frame, with no file written, and the
+// process ends by that signal.
 #pragma once
 
 #include "instrument/command_line.h"
