@@ -11,6 +11,7 @@
 #include "desktop/quit_signals.h"
 #include "instrument/install.h"
 #include "instrument/instrument.h"
+#include "main_window/label_face_warning.h"
 #include "main_window/main_form.h"
 #include "modes/apply_options.h"
 #include "modes/command_line.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
             const TDisplayOpening opening;
             Application.Initialize(toolkitArgc, toolkitArgv.data());
         }
+        WarnIfNoLabelFace(Application.LayoutFace(), std::cerr);
         CallOnQuitSignals([] {
             if (TForm* form = Application.MainForm())
                 form->Close();

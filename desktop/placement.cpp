@@ -2,13 +2,6 @@
 
 #include <algorithm>
 
-QPoint CentredTopLeft(const QRect& available, const QSize& window)
-{
-    const int left = available.left() + (available.width() - window.width()) / 2;
-    const int top = available.top() + (available.height() - window.height()) / 2;
-    return {std::max(available.left(), left), std::max(available.top(), top)};
-}
-
 QPoint BesideTopLeft(const QRect& available, const QRect& main, const QSize& window)
 {
     constexpr int kGap = 16;  // room for the window frames

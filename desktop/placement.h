@@ -1,15 +1,11 @@
-// placement.h - where a window goes on the screen.
+// placement.h - where a window of the program goes beside its main window.
+// (A form centred on the screen is the component layer's own:
+// platform/centring.h.)
 #pragma once
 
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-
-// The top-left corner that centres a window of the given size (its frame
-// included, as far as it is known) in the screen's available area. A window
-// too large for the area in one direction starts at the area's edge in that
-// direction, so that its title bar and its buttons stay on the screen.
-QPoint CentredTopLeft(const QRect& available, const QSize& window);
 
 // The top-left corner of a window of the given size (its frame included)
 // beside the main window's frame: to its right, level with its top, when

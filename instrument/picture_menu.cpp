@@ -3,6 +3,7 @@
 
 #include "desktop/placement.h"
 #include "desktop/screen.h"
+#include "files/file_kind.h"
 #include "instrument/eye_opening_window.h"
 #include "instrument/instrument.h"
 #include "instrument/picture_file.h"
@@ -13,17 +14,12 @@
 #include "platform/open_dialog.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <span>
 #include <sstream>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -125,29 +121,6 @@ void PlaceBeside(TForm& window, const TForm& main)
         QSize(window.Width(), window.Height()));
     window.SetLeft(topLeft.x());
     window.SetTop(topLeft.y());
-}
-
-// Why name cannot be read as a palette file; empty when it can. The
-// component's LoadPalette reads such a file as no bytes without a word, so
-// the menu says it.
-std::string WhyUnreadable(const std::string& name)
-{
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return std::strerror(errno);
-    struct stat info {};
-    const bool statted = ::fstat(fd, &info) == 0;
-    const int failure = errno;
-    ::close(fd);
-    if (!statted)
-        return std::strerror(failure);
-    if (S_ISDIR(info.st_mode))
-        return "it is a folder";
-    if (S_ISFIFO(info.st_mode))
-        return "it is a named pipe, not a regular file";
-    if (!S_ISREG(info.st_mode))
-        return "it is not a regular file";
-    return {};
 }
 
 }  // namespace
@@ -306,8 +279,10 @@ void TPictureMenu::LoadPalette()
     ShowLayer();
     if (!chosen)
         return;
-    if (const std::string reason = WhyUnreadable(image.FPaletteFile); !reason.empty())
-        throw Exception("cannot read '" + image.FPaletteFile + "': " + reason);
+    // The component reads a file it cannot read as no bytes without a word,
+    // so the menu says it.
+    if (const FileForReading file(image.FPaletteFile); !file.Problem().empty())
+        throw Exception("cannot read '" + image.FPaletteFile + "': " + file.Problem());
 }
 
 // The layer is shown as it is saved, so the file holds exactly the picture

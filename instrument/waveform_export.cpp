@@ -1,7 +1,7 @@
 // waveform_export.cpp - the waveform's text, and writing it out whole.
 #include "instrument/waveform_export.h"
 
-#include "desktop/output_file.h"
+#include "files/output_file.h"
 #include "main_window/simulation/channel_model.h"
 
 #include <cstdint>

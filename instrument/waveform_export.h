@@ -14,7 +14,7 @@
 std::string WaveformCsv(const float* clean, const float* signal);
 
 // Writes the text to fileName, or to out when fileName is "-". A file is
-// written as every file of the program is (desktop/output_file.h): only a
+// written as every file of the program is (files/output_file.h): only a
 // missing or regular file is replaced, whole, so a failure leaves none
 // behind; false with a one-line reason in error.
 bool ExportWaveform(const std::string& fileName, const float* clean, const float* signal,

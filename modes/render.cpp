@@ -2,11 +2,12 @@
 #include "modes/render.h"
 
 #include "desktop/headless.h"
-#include "desktop/output_file.h"
 #include "desktop/quit_signals.h"
+#include "files/output_file.h"
 #include "instrument/install.h"
 #include "instrument/instrument.h"
 #include "instrument/picture_file.h"
+#include "main_window/label_face_warning.h"
 #include "main_window/main_form.h"
 #include "modes/render_progress.h"
 #include "platform/application.h"
@@ -46,6 +47,7 @@ int RunRender(
     NoteQuitSignals();
     UseNoDisplay();
     Application.CreateForm(Form1);
+    WarnIfNoLabelFace(Application.LayoutFace(), err);
     InstallInstrument(instrument, *Form1);
     instrument.NewWaveform();
     RenderProgress progress(err, errIsTerminal, options.renderFrames);

@@ -8,7 +8,9 @@
 // program's, and takes the instrument's own frame step; showing a frame
 // changes no byte of the layer, so its show only saves the last frame.
 //
-// A render is quiet on success; a long one shows its progress on a terminal
+// A render is quiet on success (but for the one warning on err when no face
+// can stand in for the axis labels': main_window/label_face_warning.h); a
+// long one shows its progress on a terminal
 // (render_progress.h). SIGINT, SIGTERM or SIGHUP during a render end it at
 // the next frame, with no file written, and the process ends by that signal.
 #pragma once

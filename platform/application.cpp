@@ -1,8 +1,8 @@
 #include "platform/application.h"
 
-#include "desktop/layout_faces.h"
 #include "platform/exception_hook.h"
 #include "platform/form.h"
+#include "platform/layout_faces.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -49,7 +49,7 @@ void TApplication::Initialize(int& argc, char** argv)
     if (QApplication::instance())
         return;
     FQtApplication = std::make_unique<QApplication>(argc, argv);
-    SubstituteLayoutFaces();
+    FLayoutFace = SubstituteLayoutFaces();
     // The main form's close ends the program, not the last window's.
     QApplication::setQuitOnLastWindowClosed(false);
 }

@@ -1,7 +1,12 @@
 // application.h - TApplication: the program-wide application object.
 //
 //   Initialize        makes the Qt application; given the program's argc
-//                     and argv, the toolkit takes its own options from them
+//                     and argv, the toolkit takes its own options from them;
+//                     then an installed face stands in for the stored
+//                     layouts' (layout_faces.h)
+//   LayoutFace        that face; empty when none of kSansSerifFaces is
+//                     installed (or before Initialize): nothing is printed,
+//                     telling the user is the caller's to do
 //   CreateForm(ref)   constructs a form (which loads its stored layout),
 //                     stores it in ref, makes the first one created the
 //                     main form, then runs its OnCreate
@@ -57,6 +62,7 @@ public:
     void Terminate();
     bool Terminated() const { return FTerminated; }
     TForm* MainForm() const { return FMainForm; }
+    const std::string& LayoutFace() const { return FLayoutFace; }
 
     void ShowException(const std::exception& e);
 
@@ -70,6 +76,7 @@ private:
     std::unique_ptr<QApplication> FQtApplication;
     TForm* FMainForm = nullptr;
     bool FTerminated = false;
+    std::string FLayoutFace;
 };
 
 extern TApplication Application;

@@ -1,6 +1,6 @@
 #include "platform/form.h"
 
-#include "desktop/placement.h"
+#include "platform/centring.h"
 #include "platform/exception.h"
 #include "platform/exception_hook.h"
 

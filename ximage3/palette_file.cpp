@@ -12,13 +12,16 @@
 //     file is opened, so it is remembered even when the file cannot be read.
 //     The first n <= 1024 bytes of the file replace bytes 0 .. n - 1 of
 //     FPalEntries; the rest keep their values. A name that is missing,
-//     unreadable or not a regular file reads as n = 0. Returns true, so
-//     that a caller can tell the user about a file it could not read.
+//     unreadable or not a regular file reads as n = 0, as
+//     files/file_kind.h opens it (a named pipe is not waited for). Returns
+//     true, so that a caller can tell the user about a file it could not
+//     read.
 //   * No layer changes colour: the caller calls AssignPalette for that.
 //   * Nothing is raised of its own; failures of the dialog and exhausted
 //     memory pass to the caller, and the dialog is destroyed on every path.
 #include "ximage3/ximage3.h"
 
+#include "files/file_kind.h"
 #include "platform/open_dialog.h"
 
 #include <cerrno>
@@ -27,8 +30,6 @@
 #include <optional>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,41 +39,6 @@ static_assert(kPaletteFileBytes == 1024);
 const char* const kDialogTitle = "Open Palette File";
 const char* const kDialogFilter = "Palette files (*.pal)|*.PAL";
 const char* const kDefaultPaletteFile = "color1.pal";
-
-// Owns a file descriptor; -1 holds none.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : FFd(fd) {}
-    ~FileDescriptor()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return FFd; }
-
-private:
-    int FFd;
-};
-
-// The descriptor of the file opened for reading when it is a regular file;
-// -1 otherwise. O_NONBLOCK keeps the open of a named pipe from waiting for
-// a writer, and the type is checked on the open descriptor itself, so what
-// is read is what was checked. A directory, pipe or device thus reads as
-// unreadable.
-int OpenRegularFile(const std::string& name)
-{
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        return fd;
-    ::close(fd);
-    return -1;
-}
 
 // Reads up to size bytes from the start of fd into buffer and returns how
 // many arrived before the end of the file or the first failure.
@@ -95,10 +61,10 @@ size_t ReadUpTo(int fd, unsigned char* buffer, size_t size)
 
 std::optional<size_t> ReadPaletteFile(const std::string& name, PALETTEENTRY* table)
 {
-    const FileDescriptor file(OpenRegularFile(name));
-    if (file.Get() < 0)
+    const FileForReading file(name);
+    if (file.Descriptor() < 0)
         return std::nullopt;
-    return ReadUpTo(file.Get(), reinterpret_cast<unsigned char*>(table), kPaletteFileBytes);
+    return ReadUpTo(file.Descriptor(), reinterpret_cast<unsigned char*>(table), kPaletteFileBytes);
 }
 
 bool TXImage3::LoadPalette()

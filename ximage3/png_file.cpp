@@ -1,10 +1,10 @@
 // png_file.cpp - the PNG chunks written by hand (so that colour type and
 // palette are exactly ours), the image data deflated and every chunk's CRC
-// computed by zlib, and the file written by the desktop's careful writer
-// (desktop/output_file.h).
+// computed by zlib, and the file written by the careful writer
+// (files/output_file.h).
 #include "ximage3/png_file.h"
 
-#include "desktop/output_file.h"
+#include "files/output_file.h"
 #include "platform/bitmap.h"
 
 #include <zlib.h>

@@ -6,7 +6,7 @@
 // grey ramp is still written as a palette, so a reader gets back exactly
 // the indexes and colours that were saved.
 //
-// The file is written as desktop/output_file.h writes: under a temporary
+// The file is written as files/output_file.h writes: under a temporary
 // name in the same folder, renamed once it is complete, so that a save that
 // fails leaves no file behind and an existing file is only ever replaced by
 // a complete one; only what is missing, a regular file or a link to one is

@@ -1,17 +1,22 @@
 // The axis labels as "&Run" draws them on the window's surface, in the face
 // that stands in for the layout's "MS Sans Serif" and in each face it may
 // fall back to: every label leaves at least two columns of background before
-// its long tick at x = 32.
-#include "desktop/layout_faces.h"
+// its long tick at x = 32. Without any of those faces the program warns,
+// once, in one line.
+#include "main_window/label_face_warning.h"
 #include "main_window/main_form.h"
+#include "platform/application.h"
+#include "platform/layout_faces.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -19,9 +24,27 @@ namespace {
 constexpr int kLongTickLeft = 32;
 constexpr int kClearance = 2;
 
-TEST(AxisLabelFaces, TheFirstChoiceIsInstalled)
+TEST(AxisLabelFaces, TheFirstChoiceIsInstalledAndStandsIn)
 {
     EXPECT_EQ(FirstInstalledFace(kSansSerifFaces), kSansSerifFaces[0]);
+    EXPECT_EQ(Application.LayoutFace(), kSansSerifFaces[0]);
+}
+
+TEST(AxisLabelFaces, WithoutAFaceTheProgramWarnsInOneLineNamingEveryChoice)
+{
+    std::ostringstream found;
+    WarnIfNoLabelFace(kSansSerifFaces[0], found);
+    EXPECT_EQ(found.str(), "");
+
+    std::ostringstream none;
+    WarnIfNoLabelFace("", none);
+    const std::string line = none.str();
+    EXPECT_EQ(line.rfind("eyediagram: no font for the axis labels: ", 0), 0u) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+    EXPECT_TRUE(line.ends_with("\n")) << line;
+    for (const char* face : kSansSerifFaces)
+        EXPECT_NE(line.find(face), std::string::npos) << face;
+    EXPECT_NE(line.find("fonts-liberation2"), std::string::npos) << line;
 }
 
 class AxisLabels : public testing::TestWithParam<const char*> {};

@@ -1,9 +1,8 @@
-#include "desktop/layout_faces.h"
+#include "platform/layout_faces.h"
 
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
-#include <cstdio>
 
 namespace {
 // The database names a face that more than one foundry makes "Face [foundry]".
@@ -15,21 +14,14 @@ bool SameFamily(const QString& family, const QString& face)
 
 }  // namespace
 
-void SubstituteLayoutFaces()
+std::string SubstituteLayoutFaces()
 {
     const std::string face = FirstInstalledFace(kSansSerifFaces);
-    if (face.empty()) {
-        QStringList names;
-        for (const char* candidate : kSansSerifFaces)
-            names << QString::fromLatin1(candidate);
-        std::fprintf(stderr,
-            "eyediagram: no font for the axis labels: none of %s is installed "
-            "(fonts-liberation2 has the first); they may not fit or show\n",
-            qPrintable(names.join(QStringLiteral(", "))));
-        return;
-    }
+    if (face.empty())
+        return face;
     QFont::removeSubstitutions(QString::fromLatin1(kLayoutFace));
     QFont::insertSubstitution(QString::fromLatin1(kLayoutFace), QString::fromStdString(face));
+    return face;
 }
 
 std::string FirstInstalledFace(std::span<const char* const> faces)

@@ -1,7 +1,7 @@
 // Writing files: what may be replaced and what is refused and left as it
 // was, links that stay links, no temporary left behind on any failure, and
 // "-" for standard output (never binary bytes on a terminal).
-#include "desktop/output_file.h"
+#include "files/output_file.h"
 
 #include "tests/support/scratch_folder.h"
 

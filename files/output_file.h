@@ -1,10 +1,12 @@
-// output_file.h - writing a file as a careful tool does, for every file the
-// program writes.
+// output_file.h - writing a file as a careful tool does: every file the
+// program writes, the image library's PNG files among them, goes through
+// it.
 //
 // Only what is missing, a regular file, or a symbolic link to a regular
 // file is ever replaced. A named pipe, a device, a directory or a link to
 // one of them is refused and left exactly as it was: replacing it by a
-// regular file would quietly break whatever reads from it.
+// regular file would quietly break whatever reads from it. The reasons name
+// the kind as file_kind.h does.
 //
 // The bytes go to a temporary file in the folder of the file they replace
 // (of the link's target when the name is a link, so that the link stays a

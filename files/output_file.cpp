@@ -1,6 +1,9 @@
-// output_file.cpp - the checks on what a name is, and the temporary file
-// renamed over it; see output_file.h.
-#include "desktop/output_file.h"
+// output_file.cpp - the checks on what a name is (file_kind.h says what
+// each kind is called), and the temporary file renamed over it; see
+// output_file.h.
+#include "files/output_file.h"
+
+#include "files/file_kind.h"
 
 #include <cerrno>
 #include <climits>
@@ -18,19 +21,6 @@ std::string CannotWrite(const std::string& name, std::string_view reason)
 {
     return "cannot write '" + (name == kStandardOutputName ? std::string("standard output") : name)
         + "': " + std::string(reason);
-}
-
-const char* KindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "it is a folder";
-    if (S_ISFIFO(mode))
-        return "it is a named pipe, not a regular file";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "it is a device, not a regular file";
-    if (S_ISSOCK(mode))
-        return "it is a socket, not a regular file";
-    return "it is not a regular file";
 }
 
 // The folder part of path ("." for a bare name) and the rest.
@@ -72,8 +62,8 @@ bool ResolveTarget(const std::string& name, Target& target, std::string& error)
         return true;
     }
     if (!S_ISLNK(link.st_mode)) {
-        if (!S_ISREG(link.st_mode)) {
-            error = CannotWrite(name, KindOf(link.st_mode));
+        if (const std::string_view why = WhyNotRegular(KindOf(link.st_mode)); !why.empty()) {
+            error = CannotWrite(name, why);
             return false;
         }
         target.path = name;
@@ -88,8 +78,8 @@ bool ResolveTarget(const std::string& name, Target& target, std::string& error)
                             : std::string_view(std::strerror(errno)));
         return false;
     }
-    if (!S_ISREG(target.info.st_mode)) {
-        error = CannotWrite(name, KindOf(target.info.st_mode));
+    if (const std::string_view why = WhyNotRegular(KindOf(target.info.st_mode)); !why.empty()) {
+        error = CannotWrite(name, why);
         return false;
     }
     char* resolved = ::realpath(name.c_str(), nullptr);
