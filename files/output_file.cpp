@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -39,6 +40,16 @@ struct Target {
     struct stat info {};
 };
 
+// Whether the file's owner or its modes say it is not to be written. The
+// rename would replace it all the same, since only the folder's modes
+// decide that, and root may write anything; so a file that no one may
+// write by its modes is refused too, as the core utilities ask before they
+// remove one.
+bool WriteProtected(const std::string& name, const struct stat& info)
+{
+    return (info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
 bool ResolveTarget(const std::string& name, Target& target, std::string& error)
 {
     if (name.empty()) {
@@ -66,6 +77,10 @@ bool ResolveTarget(const std::string& name, Target& target, std::string& error)
             error = CannotWrite(name, why);
             return false;
         }
+        if (WriteProtected(name, link)) {
+            error = CannotWrite(name, "it is write-protected");
+            return false;
+        }
         target.path = name;
         target.exists = true;
         target.info = link;
@@ -80,6 +95,10 @@ bool ResolveTarget(const std::string& name, Target& target, std::string& error)
     }
     if (const std::string_view why = WhyNotRegular(KindOf(target.info.st_mode)); !why.empty()) {
         error = CannotWrite(name, why);
+        return false;
+    }
+    if (WriteProtected(name, target.info)) {
+        error = CannotWrite(name, "it is write-protected");
         return false;
     }
     char* resolved = ::realpath(name.c_str(), nullptr);
@@ -120,13 +139,15 @@ bool WriteStandardOutput(std::span<const uint8_t> bytes, std::string& error, Out
 }
 
 // A new file beside path, opened for writing; -1 with errno set when none
-// can be made.
+// can be made. Its name is short and of one length, whatever the file's
+// (TemporaryName), so that any name the folder takes can be written; it is
+// made with O_EXCL, so nothing planted at that name is ever written
+// through.
 int CreateTemporary(const std::string& path, std::string& temporary)
 {
-    const auto [folder, base] = SplitFolder(path);
+    const std::string folder = SplitFolder(path).first;
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder + "/." + base + ".tmp" + std::to_string(::getpid()) + "-"
-            + std::to_string(attempt);
+        temporary = folder + "/" + TemporaryName(::getpid(), attempt);
         // 0666 as any new file: the umask decides.
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
@@ -145,6 +166,15 @@ void SyncFolder(const std::string& path)
 }
 
 }  // namespace
+
+std::string TemporaryName(long processId, unsigned attempt)
+{
+    // Room for any long, though the digits kept are ten and two.
+    char name[48];
+    std::snprintf(name, sizeof name, ".tmp%010lu.%02u",
+        static_cast<unsigned long>(processId) % 10'000'000'000UL, attempt % 100);
+    return name;
+}
 
 bool CheckOutputFile(const std::string& name, std::string& error, OutputKind kind)
 {

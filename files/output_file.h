@@ -13,7 +13,9 @@
 // link), are flushed to the disk, and the temporary is renamed over the
 // file: a reader sees the old file or the whole new one, and a write that
 // fails leaves no temporary behind. A file that is replaced keeps its
-// permissions; a new one gets those the umask allows.
+// permissions; a new one gets those the umask allows. A file that is
+// write-protected (no write permission for the user, or none for anyone)
+// is refused, not replaced.
 //
 // The name "-" means standard output. Binary bytes are never written to a
 // terminal: they would only garble it.
@@ -32,6 +34,12 @@ enum class OutputKind {
     Binary,  // refused on a terminal
     Text
 };
+
+// The temporary's name in the folder: ".tmp", the process id in ten digits,
+// ".", the attempt in two (kTemporaryNameLength bytes, whatever the file's
+// name).
+inline constexpr int kTemporaryNameLength = 17;
+std::string TemporaryName(long processId, unsigned attempt);
 
 // Whether name may be written as above; false with a one-line reason in
 // error ("cannot write 'NAME': ...") when it may not. A program that works

@@ -128,6 +128,62 @@ TEST_F(OutputFile, AFailedWriteLeavesNoTemporaryAndTheOldFile)
     EXPECT_EQ(Contents(), (std::set<std::string>{"old.png"}));
 }
 
+// A file whose modes say it is not to be written is refused and kept, as
+// root too (who may write anything); so is one behind a link.
+TEST_F(OutputFile, AWriteProtectedFileIsRefusedAndKept)
+{
+    for (const mode_t mode : {0444, 0400, 0000}) {
+        SCOPED_TRACE(mode);
+        Put("kept.png", "old");
+        ASSERT_EQ(::chmod(Path("kept.png").c_str(), mode), 0);
+        std::string error;
+        EXPECT_FALSE(CheckOutputFile(Path("kept.png"), error));
+        EXPECT_FALSE(WriteFileReplacing(Path("kept.png"), kBytes, error));
+        EXPECT_NE(error.find("write-protected"), std::string::npos) << error;
+        EXPECT_EQ(Read(Path("kept.png")), "old");
+        ASSERT_EQ(::symlink("kept.png", Path("link.png").c_str()), 0);
+        EXPECT_FALSE(WriteFileReplacing(Path("link.png"), kBytes, error));
+        EXPECT_EQ(Contents(), (std::set<std::string>{"kept.png", "link.png"}));
+        ::unlink(Path("link.png").c_str());
+        ::chmod(Path("kept.png").c_str(), 0644);
+    }
+    Put("open.png", "old");
+    ASSERT_EQ(::chmod(Path("open.png").c_str(), 0200), 0);
+    std::string error;
+    EXPECT_TRUE(WriteFileReplacing(Path("open.png"), kBytes, error)) << error;
+}
+
+// The temporary's name does not grow with the file's, so the longest name
+// the folder takes is written too.
+TEST_F(OutputFile, TheLongestNameTheFolderTakesIsWritten)
+{
+    EXPECT_EQ(TemporaryName(12345, 7), ".tmp0000012345.07");
+    EXPECT_EQ(TemporaryName(4194304, 99).size(), size_t(kTemporaryNameLength));
+    const long longest = ::pathconf(Path("").c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 0);
+    for (const long length : {longest - 11, longest}) {
+        const std::string name(size_t(length), 'n');
+        std::string error;
+        EXPECT_TRUE(WriteFileReplacing(Path(name), kBytes, error)) << error;
+        EXPECT_TRUE(WriteFileReplacing(Path(name), kBytes, error)) << "replaced: " << error;
+        EXPECT_EQ(Read(Path(name)), AsText(kBytes));
+    }
+}
+
+// A link planted at the temporary's name is never written through: the
+// temporary is made afresh, beside it.
+TEST_F(OutputFile, ALinkPlantedAtTheTemporarysNameIsNotWrittenThrough)
+{
+    Put("victim", "victim");
+    ASSERT_EQ(::symlink(Path("victim").c_str(), Path(TemporaryName(::getpid(), 0)).c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(WriteFileReplacing(Path("new.png"), kBytes, error)) << error;
+    EXPECT_EQ(Read(Path("victim")), "victim");
+    EXPECT_EQ(Read(Path("new.png")), AsText(kBytes));
+    EXPECT_EQ(
+        Contents(), (std::set<std::string>{"victim", "new.png", TemporaryName(::getpid(), 0)}));
+}
+
 // Standard output, pointed at fd for the call.
 bool WriteToStandardOutput(int fd, OutputKind kind, std::string& error)
 {
