@@ -1,6 +1,7 @@
 // density_view.cpp - the colour map of the density view.
 #include "instrument/density_view.h"
 
+#include "signal_models/density_counts.h"
 #include "ximage3/ximage3.h"
 
 #include <algorithm>
@@ -11,13 +12,11 @@
 
 namespace {
 
-// Anchors along the ramp (an inferno-like map), evenly spaced along it and
-// interpolated linearly between.
+// Anchors along the ramp, evenly spaced along it and interpolated linearly
+// between: an inferno-like map from the first of its colours that a single
+// pixel shows plainly on black. Its darker half (down to (0, 0, 4)) is too
+// close to black for a pixel one trace crossed.
 constexpr uint8_t kAnchors[][3] = {
-    {0, 0, 4},
-    {31, 12, 72},
-    {85, 15, 109},
-    {136, 34, 106},
     {186, 54, 85},
     {227, 89, 51},
     {249, 140, 10},
@@ -26,15 +25,26 @@ constexpr uint8_t kAnchors[][3] = {
 };
 constexpr int kAnchorCount = static_cast<int>(std::size(kAnchors));
 
+static_assert(kDensityTopCount + 1 == kDensityOverlayIndex && kDensityOverlayIndex == 255,
+    "the counts take every entry between black and the overlay's");
+
 }  // namespace
+
+// A pixel a few traces crossed shows beside the crossings hundreds of
+// traces share.
+double DensityRampPosition(uint32_t count)
+{
+    assert(count >= 1 && count <= kDensityTopCount);
+    return std::sqrt(static_cast<double>(count - 1) / (kDensityTopCount - 1));
+}
 
 PALETTEENTRY DensityColour(uint32_t index)
 {
     if (index == 0)
         return {0, 0, 0, 0};
-    // The counts go up the ramp on a square-root scale, so that a pixel a few
-    // traces crossed shows beside the crossings hundreds of traces share.
-    const double along = std::sqrt(static_cast<double>(index - 1) / 254.0) * (kAnchorCount - 1);
+    if (index == kDensityOverlayIndex)
+        return kDensityOverlayColour;
+    const double along = DensityRampPosition(index) * (kAnchorCount - 1);
     const int anchor = std::min(static_cast<int>(along), kAnchorCount - 2);
     const double rest = along - anchor;
     PALETTEENTRY colour{};

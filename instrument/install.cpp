@@ -17,6 +17,6 @@ void InstallInstrument(TInstrument& instrument, TForm1& form)
         image.Canvas()->Draw(0, 0, image.FBitmaps[0]);
     }
     auto* menu = new TPictureMenu(form, instrument);
-    instrument.Attach(image, menu, menu);
+    instrument.Attach(form, image, menu, menu);
     form.SetRunExtension(&instrument);
 }

@@ -2,12 +2,28 @@
 #include "instrument/instrument.h"
 
 #include "main_window/simulation/channel_model.h"
+#include "platform/form.h"
 #include "ximage3/ximage3.h"
 
 #include <cassert>
 
-void TInstrument::Attach(TXImage3& image, TPictureMenu* menu, TWaveformFollower* follower)
+std::string WindowTitle(PartialResponseTarget target)
 {
+    return "Eye Diagram for " + std::string(Target(target).caption);
+}
+
+void TInstrument::Seed(uint32_t key)
+{
+    RandomState = key;
+    (void)NextRandom();
+    noise.Seed(key);
+    jitter.Seed(key);
+}
+
+void TInstrument::Attach(
+    TForm& window, TXImage3& image, TPictureMenu* menu, TWaveformFollower* follower)
+{
+    FWindow = &window;
     FImage = &image;
     FMenu = menu;
     FFollower = follower;
@@ -59,8 +75,19 @@ void TInstrument::NewWaveform()
     jitter.Synthesize(target);
     noise.Apply(jitter.WaveformJittered());
     ClearCounts();
+    NameTargetInTitle();
     if (FFollower)
         FFollower->WaveformChanged();
+}
+
+// Only a title that changes is set: runs of the default target leave the
+// window's own caption as it is, and the loop's Runs allocate nothing for it.
+void TInstrument::NameTargetInTitle()
+{
+    if (!FWindow || FTitleTarget == FTableTarget)
+        return;
+    FTitleTarget = FTableTarget;
+    FWindow->SetCaption(WindowTitle(FTableTarget));
 }
 
 const float* TInstrument::Clean() const

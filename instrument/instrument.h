@@ -13,10 +13,16 @@
 //                (signal_models/density_counts.h, density_view.h)
 //   frame rate   a cap on the animation's frame rate (frame_rate.h)
 //
+// Every random stream is keyed by one seed (--seed, 1 by default): the
+// program's bits, the noise's deviates and the jitter's offsets, each a
+// stream of its own, so that one tool never moves another's numbers.
+//
 // The program owns one instrument and hands it to the main window as its
 // run extension (install.h); it makes every new waveform and takes every
 // frame step, in the window and without one (the modes of modes/): the one
-// frame step is StepFrame. Nothing here allocates after Attach.
+// frame step is StepFrame. The window's title names each new waveform's
+// target ("Eye Diagram for PR4"); for E2PR4 it is the window's own caption.
+// Nothing here allocates after Attach but a title that changes.
 #pragma once
 
 #include "instrument/density_view.h"
@@ -30,9 +36,12 @@
 #include "signal_models/noise.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
+class TForm;
 class TPictureMenu;
 class TXImage3;
 
@@ -44,6 +53,10 @@ public:
     virtual void WaveformChanged() = 0;
 };
 
+// The main window's title for a waveform of the target: "Eye Diagram for "
+// and the target's caption.
+std::string WindowTitle(PartialResponseTarget target);
+
 class TInstrument final : public TRunExtension {
 public:
     PartialResponseTarget target = PartialResponseTarget::E2pr4;
@@ -51,10 +64,15 @@ public:
     WaveformJitter jitter;
     FramePacer pacer;
 
-    // The picture whose layers the frames draw on, and what follows its new
-    // waveforms; set once the window is made (the density view then starts,
-    // when it was asked for).
-    void Attach(TXImage3& image, TPictureMenu* menu, TWaveformFollower* follower);
+    // Every random stream from the seed key: the program's generator at key,
+    // with the start-up's one draw, and the noise's and the jitter's from
+    // GaussianNoise::KeyedSeed(key). Key 1 is the program's own start.
+    void Seed(uint32_t key);
+
+    // The window, the picture whose layers the frames draw on, and what
+    // follows its new waveforms; set once the window is made (the density
+    // view then starts, when it was asked for).
+    void Attach(TForm& window, TXImage3& image, TPictureMenu* menu, TWaveformFollower* follower);
     // Null until Attach.
     TPictureMenu* Menu() const { return FMenu; }
 
@@ -65,8 +83,8 @@ public:
 
     // The waveform of a new Run: the target's table (recomputed only when it
     // is not the one PulseResponse holds), the synthesis with any jitter,
-    // then noise; the density view starts its counts afresh, and the
-    // follower follows.
+    // then noise; the density view starts its counts afresh, the window's
+    // title names the target, and the follower follows.
     void NewWaveform() override;
     // The target of the current waveform, and its ideal waveform (without
     // jitter or noise).
@@ -111,11 +129,15 @@ public:
 private:
     RowTable Rows(int layer) const;
     void StartCounts();
+    void NameTargetInTitle();
 
+    TForm* FWindow = nullptr;
     TXImage3* FImage = nullptr;
     TPictureMenu* FMenu = nullptr;
     TWaveformFollower* FFollower = nullptr;
     EyeView FView = EyeView::Persistence;
     PartialResponseTarget FTableTarget = PartialResponseTarget::E2pr4;
+    // The target the window's title names; its own caption names E2PR4.
+    PartialResponseTarget FTitleTarget = PartialResponseTarget::E2pr4;
     DensityCounts FCounts;
 };

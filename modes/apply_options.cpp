@@ -2,7 +2,6 @@
 #include "modes/apply_options.h"
 
 #include "instrument/instrument.h"
-#include "main_window/simulation/channel_model.h"
 #include "ximage3/ximage3.h"
 
 std::optional<int> ApplyOptions(
@@ -13,10 +12,8 @@ std::optional<int> ApplyOptions(
     instrument.target = options.target;
     instrument.jitter.percent = options.jitterPercent;
     instrument.SetView(options.densityView ? EyeView::Density : EyeView::Persistence);
-    if (options.seed) {
-        RandomState = *options.seed;
-        (void)NextRandom();
-    }
+    if (options.seed)
+        instrument.Seed(*options.seed);
     if (!options.paletteFile.empty()) {
         TInstrument::StagedPalette staged{};
         const std::optional<size_t> bytes = ReadPaletteFile(options.paletteFile, staged.entries);

@@ -5,6 +5,8 @@
 // through QCommandLineParser, which lays it out.
 #include "modes/command_line.h"
 
+#include "signal_models/noise.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QStringList>
@@ -31,6 +33,7 @@ constexpr const char* kHint = " (see 'eyediagram --help')";
 constexpr int kMostRenderFrames = 1'000'000'000;
 constexpr double kSlowestFrameRate = 0.1;
 constexpr double kFastestFrameRate = 10'000;
+static_assert(kLowestSnrDb == -30 && kHighestSnrDb == 150, "as the help and the messages say");
 
 // Our own options. Every one may be given once, with one dash or two, its
 // value as the next word or after '='.
@@ -47,7 +50,8 @@ constexpr OptionSpec kOptions[] = {
         "Draw at most N frames a second (0.1 to 10000); a trace then stays visible for 31 / N "
         "seconds."},
     {"snr", nullptr, "DB",
-        "Add white Gaussian noise at this signal-to-noise ratio in dB to every waveform."},
+        "Add white Gaussian noise at this signal-to-noise ratio in dB (-30 to 150) to every "
+        "waveform: 10 log10 of the noiseless waveform's mean square over the noise's variance."},
     {"palette", nullptr, "FILE",
         "Load this palette file (256 entries of red, green, blue, flag) over the start-up "
         "colours."},
@@ -57,14 +61,17 @@ constexpr OptionSpec kOptions[] = {
     {"eye-opening", nullptr, nullptr,
         "No window: print the height and width of the eyes of the first waveform and exit."},
     {"target", nullptr, "T",
-        "Equalise to this partial-response target: pr4 (1 + D), epr4 (1 + D)^2 or e2pr4 "
-        "(1 + D)^3, the default."},
+        "Equalise to this partial-response target, given as its response to a transition: pr4 "
+        "(1 + D, the textbook 1 - D^2 in NRZ form), epr4 (1 + D)^2 or e2pr4 (1 + D)^3, the "
+        "default."},
     {"jitter", nullptr, "PCT",
         "Move every transition by a random time, its standard deviation PCT % of a bit period "
         "(0 to 50)."},
     {"view", nullptr, "V",
         "Show the traces as persistence (the default) or as their density in colour."},
-    {"seed", nullptr, "N", "Start the random generator from N (0 to 4294967295) instead of 1."},
+    {"seed", nullptr, "N",
+        "Start every random generator (the bits, the noise and the jitter) from N (0 to "
+        "4294967295) instead of 1."},
     {"export-waveform", nullptr, "FILE.csv",
         "No window: write the first waveform (clean and as drawn) as CSV to this file, or - for "
         "standard output."},
@@ -311,8 +318,8 @@ bool ReadOptions(const Words& words, ProgramOptions& options, std::string& probl
     }
     if (const std::string* text = ValueOf(words, "snr")) {
         options.snrDb = FiniteNumber(*text);
-        if (!options.snrDb) {
-            problem = BadValue("snr", "a signal-to-noise ratio in dB", *text);
+        if (!options.snrDb || *options.snrDb < kLowestSnrDb || *options.snrDb > kHighestSnrDb) {
+            problem = BadValue("snr", "a signal-to-noise ratio from -30 to 150 dB", *text);
             return false;
         }
     }

@@ -7,7 +7,8 @@
 // long it runs. For the showing, the outline and the markers go over the
 // counts in kDensityOverlayIndex; taken off again before the next frame's
 // counting, they never enter the counts. Halving before they go on keeps
-// every shown count below 255, so that index is theirs alone.
+// every shown count at kDensityTopCount or below, so that index is theirs
+// alone.
 //
 // Between frames the layer holds the picture as shown, outline and markers
 // included. The colours the counts are shown in are the window's business
@@ -22,6 +23,7 @@
 #include <span>
 
 constexpr uint32_t kDensityOverlayIndex = 255;
+constexpr uint32_t kDensityTopCount = 254;  // the highest count shown
 
 // The counts of a 500 x 400 layer whose rows lie one after the other.
 class DensityCounts {

@@ -5,7 +5,8 @@
 // is a fraction of a bit period. Its pulse is then the target's response
 // evaluated at the moved time sample by sample, by the very steps that make
 // the pulse table (TargetResponse), so an offset of 0 gives the table's
-// values. The offsets come from a GaussianNoise of their own, never from
+// values. The offsets come from a GaussianNoise of their own, a stream
+// apart from the noise's, keyed by the program's seed like it, never from
 // NextRandom: the transitions and trace positions are those of the same run
 // without jitter. Without jitter the synthesis is SynthesizeWaveform itself.
 //
@@ -39,6 +40,9 @@ public:
     bool WaveformJittered() const { return FWaveformJittered; }
     double WaveformPercent() const { return FWaveformJittered ? FWaveformPercent : 0; }
     const float* Clean() const { return FWaveformJittered ? FClean : Waveform; }
+
+    // The generator of the program's seed key (GaussianNoise::KeyedSeed).
+    void Seed(uint32_t key) { generator = GaussianNoise(GaussianNoise::KeyedSeed(key), kStream); }
 
     // The generator of the offsets; it runs on across waveforms.
     GaussianNoise generator{GaussianNoise::kSeed, kStream};

@@ -4,12 +4,30 @@
 #include "main_window/simulation/channel_model.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <iterator>
 
 namespace {
 constexpr uint64_t kPcgMultiplier = 6364136223846793005ULL;
+
+// SplitMix64's finaliser: a bijection of the 64-bit words that spreads
+// neighbouring keys over the whole seed space.
+constexpr uint64_t Mix(uint64_t z)
+{
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
 }  // namespace
+
+// Mix is a bijection, so distinct keys give distinct seeds, and the key 1
+// gives kSeed: the generators of the program's own start are those it always
+// had.
+uint64_t GaussianNoise::KeyedSeed(uint32_t key)
+{
+    return kSeed ^ Mix(key) ^ Mix(1);
+}
 
 GaussianNoise::GaussianNoise(uint64_t seed, uint64_t stream) : FIncrement((stream << 1) | 1)
 {
@@ -73,6 +91,7 @@ void AddNoise(std::span<float> signal, double snrDb, GaussianNoise& noise)
 
 void WaveformNoise::Apply(bool limit)
 {
+    assert(!snrDb || (*snrDb >= kLowestSnrDb && *snrDb <= kHighestSnrDb));
     FWaveformSnrDb = snrDb;
     FOwnCopies = FWaveformSnrDb || limit;
     if (!FOwnCopies)

@@ -1,13 +1,17 @@
 // The instrument's new waveform: the target's waveform and eyes, jitter and
-// then noise on it, the same at every start.
+// then noise on it, the same at every start, every random stream keyed by
+// the seed.
 #include "instrument/instrument.h"
 #include "main_window/simulation/channel_model.h"
+#include "main_window/simulation/eye_frame.h"
 #include "signal_models/eye_opening.h"
 #include "tests/support/first_waveform.h"
 #include "tests/support/random_sequence.h"
+#include "tests/support/tiny_layer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -94,6 +98,125 @@ TEST(FirstWaveformOfTheInstrument, AtFivePercentEveryEyeIsNarrowerAndLower)
                 << "eye " << k + 1;
         }
     }
+}
+
+// A jittered waveform without noise can stray past the picture's rows (here
+// the seed's offsets reach beyond +-5): it is drawn limited to them like a
+// noisy one, and forty frames of it stay within the layer.
+TEST(FirstWaveformOfTheInstrument, AJitteredWaveformIsDrawnWithinThePicturesRows)
+{
+    const FirstWaveform made({.jitterPercent = 50, .snrDb = std::nullopt, .seed = 6});
+    const auto [lowest, highest]
+        = std::minmax_element(made.unlimited.begin(), made.unlimited.end());
+    ASSERT_TRUE(*lowest < kLowestShownValue || *highest > kHighestShownValue)
+        << "jitter that leaves the picture";
+    for (size_t i = 0; i < kWaveformLength; ++i)
+        ASSERT_EQ(
+            made.waveform[i], std::clamp(made.unlimited[i], kLowestShownValue, kHighestShownValue))
+            << "sample " << i;
+    raster_test::TinyLayer layer(504, 400);
+    for (int frame = 0; frame < 40; ++frame)
+        DrawEyeFrame(layer.Rows());
+    EXPECT_EQ(layer.GuardMismatches(), "");
+}
+
+// The deviates of a generator, and how far two runs of them go together.
+std::vector<double> Deviates(GaussianNoise generator, int n)
+{
+    std::vector<double> values(static_cast<size_t>(n));
+    for (double& v : values)
+        v = generator.Next();
+    return values;
+}
+
+double Correlation(const std::vector<double>& a, const std::vector<double>& b)
+{
+    const auto n = double(a.size());
+    double ma = 0, mb = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ma += a[i] / n;
+        mb += b[i] / n;
+    }
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ab += (a[i] - ma) * (b[i] - mb);
+        aa += (a[i] - ma) * (a[i] - ma);
+        bb += (b[i] - mb) * (b[i] - mb);
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+// The noise the waveform carries: the signal less the waveform without it.
+std::vector<double> NoiseOf(const FirstWaveform& made)
+{
+    const float* noiseless = made.Instrument().noise.Noiseless();
+    std::vector<double> noise(kWaveformLength);
+    for (size_t i = 0; i < kWaveformLength; ++i)
+        noise[i] = double(made.unlimited[i]) - double(noiseless[i]);
+    return noise;
+}
+
+// The correlation of n independent pairs is about normal with standard
+// deviation 1 / sqrt(n): five of those bound it but once in millions.
+double IndependenceBound(size_t n)
+{
+    return 5 / std::sqrt(double(n));
+}
+
+TEST(SeedOfTheInstrument, OneIsTheProgramsOwnStartForTheBitsTheNoiseAndTheJitter)
+{
+    const FirstWaveform own({.jitterPercent = 5, .snrDb = 20});
+    const FirstWaveform one({.jitterPercent = 5, .snrDb = 20, .seed = 1});
+    EXPECT_TRUE(BitEqual(one.unlimited, own.unlimited));
+    EXPECT_TRUE(BitEqual(one.clean, own.clean));
+    EXPECT_EQ(one.stateAfter, own.stateAfter);
+    EXPECT_EQ(GaussianNoise::KeyedSeed(1), GaussianNoise::kSeed);
+}
+
+// Another seed draws other bits, other noise and other jitter, none of them
+// related to the key 1's or to each other.
+TEST(SeedOfTheInstrument, EveryKeyDrawsNoiseAndJitterOfItsOwn)
+{
+    const FirstWaveform one({.snrDb = 20, .seed = 1});
+    const FirstWaveform two({.snrDb = 20, .seed = 2});
+    EXPECT_NE(two.stateAfter, one.stateAfter);
+    EXPECT_LT(
+        std::abs(Correlation(NoiseOf(one), NoiseOf(two))), IndependenceBound(kWaveformLength));
+
+    constexpr int n = 20'000;
+    const uint32_t keys[] = {0, 1, 2, 3, 4294967295u};
+    std::vector<std::vector<double>> streams;
+    const uint32_t saved = RandomState;
+    for (const uint32_t key : keys) {
+        auto instrument = std::make_unique<TInstrument>();
+        instrument->Seed(key);
+        streams.push_back(Deviates(instrument->noise.generator, n));
+        streams.push_back(Deviates(instrument->jitter.generator, n));
+    }
+    RandomState = saved;
+    for (size_t a = 0; a < streams.size(); ++a)
+        for (size_t b = a + 1; b < streams.size(); ++b)
+            EXPECT_LT(std::abs(Correlation(streams[a], streams[b])), IndependenceBound(n))
+                << "key " << keys[a / 2] << (a % 2 ? " jitter" : " noise") << " with key "
+                << keys[b / 2] << (b % 2 ? " jitter" : " noise");
+}
+
+// Jitter draws nothing of the noise's stream nor noise of the jitter's, and
+// neither of the program's bits.
+TEST(SeedOfTheInstrument, NoToolMovesAnothersNumbers)
+{
+    const FirstWaveform both({.jitterPercent = 5, .snrDb = 20, .seed = 2});
+    const FirstWaveform noise({.snrDb = 20, .seed = 2});
+    const FirstWaveform jitter({.jitterPercent = 5, .snrDb = std::nullopt, .seed = 2});
+    EXPECT_EQ(both.stateAfter, noise.stateAfter);
+    EXPECT_EQ(both.stateAfter, jitter.stateAfter);
+    EXPECT_EQ(Deviates(both.Instrument().noise.generator, 8),
+        Deviates(noise.Instrument().noise.generator, 8));
+    EXPECT_EQ(Deviates(both.Instrument().jitter.generator, 8),
+        Deviates(jitter.Instrument().jitter.generator, 8));
+    EXPECT_NE(Deviates(both.Instrument().noise.generator, 8),
+        Deviates(jitter.Instrument().noise.generator, 8))
+        << "the noise drew its deviates";
 }
 
 }  // namespace

@@ -144,8 +144,13 @@ TEST(CommandLine, EveryMistakeIsOneLineWithItsHintAndStatus2)
         {{"--render", "5"}, "--render and --output go together"},
         {{"--output", "eye.png"}, "--render and --output go together"},
         {{"--output=", "--render", "3"}, "--output takes the name of a file"},
-        {{"--snr", "loud"}, "--snr takes a signal-to-noise ratio in dB, not 'loud'"},
+        {{"--snr", "loud"}, "--snr takes a signal-to-noise ratio from -30 to 150 dB, not 'loud'"},
         {{"--snr", "nan"}, "not 'nan'"},
+        {{"--snr", "-1e9"}, "--snr takes a signal-to-noise ratio from -30 to 150 dB, not '-1e9'"},
+        {{"--snr", "-30.01"}, "not '-30.01'"},
+        {{"--snr", "150.01"}, "not '150.01'"},
+        {{"--snr", "1e300"}, "not '1e300'"},
+        {{"--snr=-inf"}, "not '-inf'"},
         {{"--frame-rate", "1e-300"},
             "--frame-rate takes a number of frames a second from 0.1 to 10000"},
         {{"--frame-rate", "0.09"}, "not '0.09'"},
@@ -171,6 +176,8 @@ TEST(CommandLine, TheRangesEndsAreValues)
 {
     EXPECT_EQ(Parse({"--frame-rate", "0.1"}).parsed.options.frameRate, 0.1);
     EXPECT_EQ(Parse({"--frame-rate", "10000"}).parsed.options.frameRate, 10000);
+    EXPECT_EQ(Parse({"--snr", "-30"}).parsed.options.snrDb, -30.0);
+    EXPECT_EQ(Parse({"--snr", "150"}).parsed.options.snrDb, 150.0);
     EXPECT_EQ(Parse({"--render", "1000000000", "--output", "a.png"}).parsed.options.renderFrames,
         1000000000);
     EXPECT_EQ(Parse({"--render=7", "--output=-"}).parsed.options.outputFile, "-");

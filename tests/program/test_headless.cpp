@@ -64,9 +64,9 @@ std::array<QRgb, 256> StartUpPalette()
 
 // Layer 0 after start-up, one "&Run" and that many frames of the loop, in
 // the shown frame's state (drawn, not yet faded).
-std::vector<uint8_t> ModelPicture(int frames, std::optional<double> snrDb)
+std::vector<uint8_t> ModelPicture(int frames, const FirstWaveformSettings& settings)
 {
-    const FirstWaveform waveform({.snrDb = snrDb});
+    const FirstWaveform waveform(settings);
     std::vector<uint8_t> layer(size_t(kLayerWidth) * kLayerHeight, 0);
     std::array<uint8_t*, kLayerHeight> rows;
     for (int y = 0; y < kLayerHeight; ++y)
@@ -77,6 +77,11 @@ std::vector<uint8_t> ModelPicture(int frames, std::optional<double> snrDb)
         DrawEyeFrame(rows.data());
     }
     return layer;
+}
+
+std::vector<uint8_t> ModelPicture(int frames, std::optional<double> snrDb)
+{
+    return ModelPicture(frames, {.snrDb = snrDb});
 }
 
 std::string ModelEyes(std::optional<double> snrDb)
@@ -345,6 +350,7 @@ TEST_F(Headless, BadValuesAndUnwritableFilesFailWithOneLineAndNoFile)
     const Case cases[] = {
         {{"--render", "-3", "--output", File("eye.png")}, 2},
         {{"--snr", "loud"}, 2},
+        {{"--snr", "-1e9"}, 2},
         {{"--frame-rate", "-1"}, 2},
         {{"--render", "4"}, 2},
         {{"--render", "4", "--output", File("missing/eye.png")}, 1},
@@ -473,8 +479,8 @@ TEST_F(Headless, ExportWaveformReadsBackAsTheSameNumbers)
 
     const uint32_t saved = RandomState;
     ComputePulseResponse();
-    RandomState = random_sequence::Step(5);
     auto instrument = std::make_unique<TInstrument>();
+    instrument->Seed(5);
     instrument->target = PartialResponseTarget::Epr4;
     instrument->jitter.percent = 5;
     instrument->noise.snrDb = 20;
@@ -515,6 +521,84 @@ TEST_F(Headless, EyeOpeningListsTheTargetsEyesOneHighWithoutNoise)
     const Outcome jittered = RunProgram({"--eye-opening", "--jitter", "5"});
     ASSERT_EQ(jittered.status, 0) << jittered.err;
     EXPECT_EQ(jittered.out.find("height 1.000"), std::string::npos) << jittered.out;
+}
+
+// The noise is keyed by the seed like the bits: --seed 1 is the program
+// without one, byte for byte, and --seed 2 draws noise of its own,
+// uncorrelated with the first (the correlation of 8000 independent pairs
+// has a standard deviation of 1 / sqrt(8000); five of those bound it).
+TEST_F(Headless, EverySeedDrawsNoiseAndJitterOfItsOwn)
+{
+    const QStringList tools{"--export-waveform", "-", "--snr", "20", "--jitter", "5"};
+    const Outcome plain = RunProgram(tools);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(RunProgram(tools + QStringList{"--seed", "1"}).out, plain.out);
+    const Outcome render = RunProgram({"--render", "20", "--snr", "20", "--jitter", "5", "--seed",
+        "1", "--output", File("one.png")});
+    ASSERT_EQ(render.status, 0) << render.err;
+    EXPECT_TRUE(ShowsLayer(File("one.png"), ModelPicture(20, {.jitterPercent = 5, .snrDb = 20})));
+
+    std::vector<std::vector<double>> noises;
+    for (const char* seed : {"1", "2"}) {
+        const Outcome o = RunProgram({"--export-waveform", "-", "--snr", "20", "--seed", seed});
+        std::vector<float> clean, signal;
+        ASSERT_TRUE(ReadWaveformCsv(o.out, clean, signal)) << o.err;
+        ASSERT_EQ(signal.size(), 8000u);
+        std::vector<double> noise;
+        for (size_t i = 0; i < signal.size(); ++i)
+            noise.push_back(double(signal[i]) - double(clean[i]));
+        noises.push_back(noise);
+    }
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < 8000; ++i) {
+        ab += noises[0][i] * noises[1][i];
+        aa += noises[0][i] * noises[0][i];
+        bb += noises[1][i] * noises[1][i];
+    }
+    EXPECT_LT(std::abs(ab / std::sqrt(aa * bb)), 5 / std::sqrt(8000.0));
+
+    const Outcome jittered = RunProgram(
+        {"--render", "20", "--jitter", "10", "--seed", "2", "--output", File("two.png")});
+    ASSERT_EQ(jittered.status, 0) << jittered.err;
+    EXPECT_TRUE(ShowsLayer(File("two.png"),
+        ModelPicture(20, {.jitterPercent = 10, .snrDb = std::nullopt, .seed = 2})));
+}
+
+// Jitter strong enough to take the waveform past the picture's rows (at
+// this seed it does) is drawn within them, as the model draws it.
+TEST_F(Headless, RenderOfAStronglyJitteredWaveformStaysOnThePicture)
+{
+    const FirstWaveformSettings settings{.jitterPercent = 50, .snrDb = std::nullopt, .seed = 6};
+    {
+        const FirstWaveform first(settings);
+        ASSERT_GT(*std::max_element(first.unlimited.begin(), first.unlimited.end()), 5.0f);
+    }
+    const Outcome o = RunProgram(
+        {"--render", "300", "--jitter", "50", "--seed", "6", "--output", File("eye.png")});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(ShowsLayer(File("eye.png"), ModelPicture(300, settings)));
+}
+
+// Strong jitter moves many instants off their level, so the eyes' ideal
+// levels must come from the waveform without it: at 20 % the jittered
+// waveform's own would give other eyes.
+TEST_F(Headless, EyeOpeningTakesTheLevelsFromTheWaveformWithoutJitter)
+{
+    const FirstWaveform plain({.snrDb = std::nullopt});
+    const FirstWaveform jittered({.jitterPercent = 20, .snrDb = std::nullopt});
+    std::string fromClean, fromJittered;
+    int k = 1;
+    for (const EyeOpening& eye : MeasureEyes(jittered.unlimited.data(), plain.waveform.data(), 3))
+        fromClean += DescribeEye(k++, eye) + "\n";
+    k = 1;
+    for (const EyeOpening& eye :
+        MeasureEyes(jittered.unlimited.data(), jittered.unlimited.data(), 3))
+        fromJittered += DescribeEye(k++, eye) + "\n";
+    ASSERT_NE(fromClean, fromJittered);
+
+    const Outcome o = RunProgram({"--eye-opening", "--jitter", "20"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, fromClean);
 }
 
 }  // namespace

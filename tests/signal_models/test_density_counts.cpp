@@ -53,6 +53,38 @@ TEST(DensityCounts, HalveWhenOneReachesTheTopAndKeepTheOverlayOutOfTheCounts)
     EXPECT_EQ(counts.GuardMismatches(), "");
 }
 
+// Each edge of the outline, and each marker's arm, gets back the counts
+// that lay under it, not another's.
+TEST(DensityCounts, EveryPixelUnderTheOverlayGetsItsOwnCountBack)
+{
+    TinyLayer counts(504, 400, {.background = 0});
+    const auto markers = Target(PartialResponseTarget::Pr4).markerRows;
+    DensityCounts density;
+    density.Reset(counts.Rows(), markers);
+    density.TakeOverlayOff(counts.Rows());
+    struct Pixel {
+        int x, y;
+        uint8_t count;
+    };
+    const Pixel pixels[] = {
+        {300, 0, 5},    // the bottom row
+        {300, 399, 9},  // the top row
+        {0, 200, 6},    // the left column
+        {499, 200, 8},  // the right column
+        {125, 225, 3},  // a marker's upright arm (PR4's row 220)
+        {130, 180, 4},  // another marker's level arm
+    };
+    for (const Pixel& p : pixels)
+        counts.At(p.x, p.y) = p.count;
+    density.PutOverlayOn(counts.Rows(), markers);
+    for (const Pixel& p : pixels)
+        EXPECT_EQ(counts.At(p.x, p.y), kDensityOverlayIndex) << p.x << ", " << p.y;
+    density.TakeOverlayOff(counts.Rows());
+    for (const Pixel& p : pixels)
+        EXPECT_EQ(counts.At(p.x, p.y), p.count) << p.x << ", " << p.y;
+    EXPECT_EQ(counts.GuardMismatches(), "");
+}
+
 // Thousands of frames later the counts are still graded over many levels.
 TEST(DensityCounts, CountsStayGradedOverThousandsOfFrames)
 {

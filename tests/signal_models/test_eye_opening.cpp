@@ -66,6 +66,38 @@ TEST(EyeOpening, AnEyeWhoseLevelsDoNotBothOccurIsNotMeasured)
             "eye " + std::to_string(k) + ": height n/a width n/a");
 }
 
+// The instants run from 205 to 7205, the last a trace can show: a sample
+// pulled a quarter of a level towards its threshold lowers the eye it
+// borders there, and at the samples just outside the run (195, 7215) it
+// lowers nothing.
+TEST(EyeOpening, EveryInstantFrom205To7205CountsAndNoOther)
+{
+    // The staircase's instant k lies at its level pattern[k % 12]: 205 at 3,
+    // 7205 at -1, 195 at 2 and 7215 at -2.
+    const std::vector<float> steps = Levels({3, 2, 1, 0, -1, -2, -3, -2, -1, 0, 1, 2});
+    struct Case {
+        size_t sample;
+        float pull;  // towards the eye below (-) or above (+)
+        int eye;     // the eye it borders
+        double height;
+    };
+    const Case cases[] = {
+        {205, -0.25f, 1, 0.75},
+        {7205, 0.25f, 4, 0.75},
+        {195, -0.25f, 2, 1.0},
+        {7215, 0.25f, 5, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sample);
+        std::vector<float> signal = steps;
+        signal[c.sample] += c.pull;
+        const auto eyes = MeasureEyes(signal.data(), steps.data(), 3);
+        for (int k = 1; k <= kEyeCount; ++k)
+            EXPECT_NEAR(eyes[size_t(k - 1)].height, k == c.eye ? c.height : 1.0, 1e-6)
+                << "eye " << k;
+    }
+}
+
 class EyesOfTheFirstWaveform : public testing::Test {
 protected:
     void SetUp() override { ComputePulseResponse(); }

@@ -1,6 +1,6 @@
 // Jitter on the waveform: off is the plain synthesis, on moves every
 // transition by its own deviate and draws nothing of the program's
-// sequence.
+// sequence; each waveform's clean twin is its own.
 #include "main_window/simulation/channel_model.h"
 #include "signal_models/jitter.h"
 #include "signal_models/noise.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -54,6 +55,27 @@ TEST(WaveformJitter, JitterMovesEveryTransitionByItsOwnDeviateAndDrawsNothingOfT
         }
     }
     EXPECT_TRUE(BitEqual(jittered.waveform, model));
+}
+
+// The second jittered waveform's clean twin (what its eyes and the export
+// take the levels from) is the plain synthesis of its own transitions,
+// nothing of the first's left in it.
+TEST(WaveformJitter, EveryWaveformsCleanTwinIsItsOwn)
+{
+    const uint32_t saved = RandomState;
+    ComputePulseResponse();
+    RandomState = kStateAtEntry;
+    auto jitter = std::make_unique<WaveformJitter>();
+    jitter->percent = 10;
+    jitter->Synthesize(PartialResponseTarget::E2pr4);
+    const uint32_t second = RandomState;
+    jitter->Synthesize(PartialResponseTarget::E2pr4);
+    ASSERT_TRUE(jitter->WaveformJittered());
+    const Signal clean(jitter->Clean(), jitter->Clean() + kWaveformLength);
+    RandomState = second;
+    SynthesizeWaveform();
+    EXPECT_TRUE(BitEqual(clean, Signal(Waveform, Waveform + kWaveformLength)));
+    RandomState = saved;
 }
 
 }  // namespace

@@ -101,6 +101,80 @@ TEST(GaussianNoise, TheFirstDeviatesOfTheFixedSeedAreTheStoredOnes)
         EXPECT_EQ(noise.Next(), kStored[i]) << "deviate " << i;
 }
 
+// A model of the generator from its definitions: PCG32 as its reference
+// seeds and steps it (pcg32_srandom_r, pcg32_random_r: XSH-RR output), two
+// outputs to a uniform of 53 bits (27 high, 26 low), Marsaglia's polar
+// method for a pair of deviates, u * f first.
+class ModelGenerator {
+public:
+    ModelGenerator(uint64_t seed, uint64_t stream) : FIncrement((stream << 1) | 1u)
+    {
+        Bits();
+        FState += seed;
+        Bits();
+    }
+    std::vector<double> Deviates(size_t n)
+    {
+        std::vector<double> deviates;
+        while (deviates.size() < n) {
+            double u, v, s;
+            do {
+                u = Uniform();
+                v = Uniform();
+                s = u * u + v * v;
+            } while (s >= 1 || s == 0);
+            const double f = std::sqrt(-2 * std::log(s) / s);
+            deviates.push_back(u * f);
+            deviates.push_back(v * f);
+        }
+        deviates.resize(n);
+        return deviates;
+    }
+
+private:
+    uint32_t Bits()
+    {
+        const uint64_t old = FState;
+        FState = old * 6364136223846793005ULL + FIncrement;
+        const auto xorshifted = uint32_t(((old >> 18) ^ old) >> 27);
+        const auto rot = uint32_t(old >> 59);
+        return (xorshifted >> rot) | (xorshifted << ((32 - rot) & 31));
+    }
+    double Uniform()
+    {
+        const uint64_t a = Bits() >> 5, b = Bits() >> 6;
+        return 2 * (double(a * 67108864 + b) / 9007199254740992.0) - 1;
+    }
+
+    uint64_t FState = 0;
+    uint64_t FIncrement;
+};
+
+// The noisy samples as the ratio defines them: SNR = 10 log10(P / variance),
+// P the mean square of the 8000 noiseless samples (over n, not n - 1), each
+// deviate of the model scaled by the standard deviation, added in double and
+// rounded to float once.
+TEST_F(NoiseOnTheWaveform, TheNoisySamplesAreTheModelsDeviatesAtTheRatiosVariance)
+{
+    for (const double snr : {20.0, 6.5}) {
+        SCOPED_TRACE(snr);
+        Restart();
+        SynthesizeWith(snr);
+        const float* noiseless = FNoise.Noiseless();
+        double power = 0;
+        for (size_t i = 0; i < kSamples; ++i)
+            power += double(noiseless[i]) * double(noiseless[i]);
+        power /= double(kSamples);
+        const double sigma = std::sqrt(power / std::pow(10.0, snr / 10));
+        const std::vector<double> deviates
+            = ModelGenerator(GaussianNoise::kSeed, GaussianNoise::kStream).Deviates(kSamples);
+        Signal expected(kSamples);
+        for (size_t i = 0; i < kSamples; ++i)
+            expected[i] = float(double(noiseless[i]) + sigma * deviates[i]);
+        EXPECT_TRUE(BitEqual(expected, FNoise.Unlimited()));
+    }
+}
+
 TEST_F(NoiseOnTheWaveform, OffLeavesTheWaveformAsSynthesised)
 {
     SynthesizeWaveform();

@@ -1,6 +1,7 @@
 // first_waveform.h - the first waveform of a program started with some
 // settings, as the instrument makes it: the program's random generator at
-// its state on entry, the start-up's pulse table, one new waveform with the
+// its state on entry (or every random stream from the seed given, as
+// --seed does), the start-up's pulse table, one new waveform with the
 // target, jitter and noise given. The generator and the pulse table are
 // restored when it goes.
 #pragma once
@@ -18,14 +19,16 @@ struct FirstWaveformSettings {
     PartialResponseTarget target = PartialResponseTarget::E2pr4;
     double jitterPercent = 0;
     std::optional<double> snrDb;
-    uint32_t state = random_sequence::kStateAtEntry;
+    std::optional<uint32_t> seed = std::nullopt;  // empty: no --seed
 };
 
 class FirstWaveform {
 public:
     explicit FirstWaveform(const FirstWaveformSettings& settings = {})
     {
-        RandomState = settings.state;
+        RandomState = random_sequence::kStateAtEntry;
+        if (settings.seed)
+            FInstrument->Seed(*settings.seed);
         ComputePulseResponse();
         FInstrument->target = settings.target;
         FInstrument->jitter.percent = settings.jitterPercent;
