@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr double kMarkerSize = 8;
 constexpr double kBoundMarkerSize = 12;
 constexpr int kTheorySamples = 240;
 constexpr double kDecadeSlack = 1e-9;
@@ -32,6 +31,32 @@ constexpr double kBathtubFrom = -0.5, kBathtubTo = 0.5;
 size_t IndexOf(PartialResponseTarget target)
 {
     return static_cast<size_t>(target);
+}
+
+// A shape of its own for each target, so that points of two targets that
+// fall together both show, in any colours (PR4's and EPR4's estimates are
+// one line): PR4 a ring around EPR4's small square, E2PR4 a diamond.
+void StyleMarkers(QScatterSeries& series, PartialResponseTarget target)
+{
+    const QColor colour = ErrorRateChart::TargetColour(target);
+    series.setColor(colour);
+    series.setBorderColor(colour.darker(130));
+    switch (target) {
+    case PartialResponseTarget::Pr4:
+        series.setMarkerShape(QScatterSeries::MarkerShapeCircle);
+        series.setMarkerSize(11);
+        series.setBrush(QBrush(colour, Qt::NoBrush));
+        series.setPen(QPen(colour, 2));
+        return;
+    case PartialResponseTarget::Epr4:
+        series.setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+        series.setMarkerSize(7);
+        return;
+    case PartialResponseTarget::E2pr4:
+        break;
+    }
+    series.setMarkerShape(QScatterSeries::MarkerShapeRotatedRectangle);
+    series.setMarkerSize(10);
 }
 
 // A downward triangle: the rate lies below the marker.
@@ -180,10 +205,7 @@ ErrorRateChart::TargetSeries& ErrorRateChart::SeriesOf(const ErrorRatePoint& poi
     if (!series.measured) {
         series.measured = new QScatterSeries;
         series.measured->setName(caption);
-        series.measured->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-        series.measured->setMarkerSize(kMarkerSize);
-        series.measured->setColor(colour);
-        series.measured->setBorderColor(colour.darker(130));
+        StyleMarkers(*series.measured, point.target);
         Attach(series.measured, true);
         series.upperBounds = new QScatterSeries;
         series.upperBounds->setName(caption + " (no errors: upper bound)");

@@ -4,10 +4,10 @@
 // The rate is on a logarithmic axis labelled at every decade (1e-01 down to
 // 1e-0N), its range the decades the points' intervals reach; the abscissa
 // is the SNR in dB, or for a bathtub the sampling phase in bit periods.
-// Each target has its colour and one legend entry for its points; each
-// point is a marker at its rate with its 95 % interval as an error bar, and
-// a point with no errors a downward triangle at its upper bound (the rate
-// is somewhere below it). On the ideal channel an SNR chart draws beside
+// Each target has its colour, its marker's shape and one legend entry for
+// its points; each point is a marker at its rate with its 95 % interval as
+// an error bar, and a point with no errors a downward triangle at its upper
+// bound (the rate is somewhere below it). On the ideal channel an SNR chart draws beside
 // every target's points the estimate Q(d_min / 2 sigma) (error_rate_theory.h)
 // as a dashed line of the target's colour, with a legend entry of its own.
 //
