@@ -77,18 +77,19 @@ const std::map<std::string, std::set<std::string>> kFolderLadder = {
     {"main_window/simulation", {"kernels", "ximage3"}},
     {"main_window", {"kernels", "platform", "ximage3", "main_window/simulation"}},
     {"signal_models", {"kernels", "ximage3", "main_window/simulation"}},
+    {"plots", {"kernels", "files", "platform", "main_window/simulation"}},
     {"instrument",
         {"kernels", "files", "desktop", "platform", "ximage3", "main_window/simulation",
-            "main_window", "signal_models"}},
+            "main_window", "signal_models", "plots"}},
     {"modes",
         {"kernels", "files", "desktop", "platform", "ximage3", "main_window/simulation",
-            "main_window", "signal_models", "instrument"}},
+            "main_window", "signal_models", "plots", "instrument"}},
     {"", {"desktop", "platform", "main_window", "main_window/simulation", "instrument", "modes"}},
     {"designer", {"platform", "ximage3"}},
     {"examples", {"platform", "ximage3"}},
     {"bench",
         {"kernels", "files", "desktop", "platform", "ximage3", "main_window/simulation",
-            "main_window", "signal_models", "instrument", "modes"}},
+            "main_window", "signal_models", "plots", "instrument", "modes"}},
 };
 
 std::string FolderOf(const std::string& unit)
