@@ -2,9 +2,9 @@
 // measured in the same run.
 //
 // BM_ZigguratVsPolar: 4096 standard normal deviates by the experiment's
-// ziggurat on a Philox stream, filled (FillStandardNormal) and one at a
-// time (StandardNormal), and by the eye's Marsaglia polar method on PCG32
-// (GaussianNoise::Next), taken in turn.
+// ziggurat on a Philox stream, filled (NormalStream::Fill) and one at a
+// time (NormalStream::At, consecutive indexes), and by the eye's Marsaglia
+// polar method on PCG32 (GaussianNoise::Next), taken in turn.
 //   ziggurat_ns, single_ziggurat_ns, polar_ns   one deviate
 //   polar_vs_ziggurat        polar_ns over ziggurat_ns (how many times faster)
 //   polar_vs_single          polar_ns over single_ziggurat_ns
@@ -54,14 +54,13 @@ void BM_ZigguratVsPolar(benchmark::State& state)
     uint64_t block = 0, rounds = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        BlockStream noise(1, block++, StreamId::Noise);
-        FillStandardNormal(noise, deviates);
+        NormalStream(1, block++, StreamId::Noise).Fill(0, deviates);
         benchmark::DoNotOptimize(deviates.data());
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
-        BlockStream singleNoise(1, block++, StreamId::Noise);
-        for (double& d : deviates)
-            d = StandardNormal(singleNoise);
+        NormalStream singleNoise(1, block++, StreamId::Noise);
+        for (size_t j = 0; j < kDeviates; ++j)
+            deviates[j] = singleNoise.At(j);
         benchmark::DoNotOptimize(deviates.data());
         benchmark::ClobberMemory();
         const auto t2 = Clock::now();
@@ -141,9 +140,8 @@ public:
     BlockResult Simulate(uint64_t block) override
     {
         BlockStream bits(7, block, StreamId::Bits);
-        BlockStream noise(7, block, StreamId::Noise);
         bits.Fill(FBits);
-        FillStandardNormal(noise, FNoise);
+        NormalStream(7, block, StreamId::Noise).Fill(0, FNoise);
         uint64_t errors = 0;
         for (size_t i = 0; i < kBlockBits; ++i) {
             const bool one = (FBits[i / 64] >> (i % 64)) & 1;

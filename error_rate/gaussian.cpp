@@ -6,7 +6,9 @@
 // area v too, drawn as a box of width v / f(r). A word picks a layer and an
 // abscissa in its box: below x_{i-1} the point is under the curve at once;
 // otherwise a height in the layer's wedge is drawn and kept when under the
-// curve, or the base layer's point beyond r goes to the tail method.
+// curve, or the base layer's point beyond r goes to the tail method, all
+// from the deviate's further words (FurtherWords), so that no deviate's
+// words depend on another's.
 #include "error_rate/gaussian.h"
 
 #include "error_rate/deterministic_math.h"
@@ -94,47 +96,85 @@ inline bool InBox(const Ziggurat& z, const BoxPoint& p)
     return p.abscissa < z.inner[p.layer];
 }
 
+// The words of deviate j beyond its first: Philox counters {a, 2^31 + j,
+// block} for a = 0, 1, ..., two words each.
+class FurtherWords {
+public:
+    FurtherWords(uint64_t key, uint64_t block, uint64_t deviate)
+        : FKey{static_cast<uint32_t>(key), static_cast<uint32_t>(key >> 32)},
+          FDeviate(static_cast<uint32_t>(deviate) | kFurtherWordsBit),
+          FBlock{static_cast<uint32_t>(block), static_cast<uint32_t>(block >> 32)}
+    {
+        assert(deviate < kFurtherWordsBit);
+    }
+
+    uint64_t Next()
+    {
+        if (FHalf == 0)
+            FOut = Philox4x32({FAttempt++, FDeviate, FBlock[0], FBlock[1]}, FKey);
+        const size_t at = 2 * FHalf;
+        FHalf ^= 1;
+        return FOut[at] | uint64_t{FOut[at + 1]} << 32;
+    }
+    double NextUnit() { return static_cast<double>(Next() >> 11) * 0x1p-53; }
+    double NextUnitAboveZero() { return static_cast<double>((Next() >> 11) + 1) * 0x1p-53; }
+
+private:
+    static constexpr uint32_t kFurtherWordsBit = uint32_t{1} << 31;
+
+    std::array<uint32_t, 2> FKey;
+    uint32_t FDeviate;
+    std::array<uint32_t, 2> FBlock;
+    uint32_t FAttempt = 0;
+    size_t FHalf = 0;
+    std::array<uint32_t, 4> FOut{};
+};
+
+template <typename Words> double TailOf(Words& words, double from)
+{
+    assert(from > 0);
+    for (;;) {
+        const double x = -DeterministicLog(words.NextUnitAboveZero()) / from;
+        const double y = -DeterministicLog(words.NextUnitAboveZero());
+        if (y + y > x * x)
+            return from + x;
+    }
+}
+
 // A point outside its layer's inner box: the wedge test or the tail, and
 // new words until a deviate is found.
-[[gnu::noinline]] double BeyondTheBox(const Ziggurat& z, BlockStream& stream, BoxPoint p)
+[[gnu::noinline]] double BeyondTheBox(const Ziggurat& z, FurtherWords words, BoxPoint p)
 {
     for (;;) {
         if (p.layer == 0)
-            return WithSign(NormalTail(stream, kR), p.word);
+            return WithSign(TailOf(words, kR), p.word);
         const double y
-            = z.height[p.layer] + stream.NextUnit() * (z.height[p.layer - 1] - z.height[p.layer]);
+            = z.height[p.layer] + words.NextUnit() * (z.height[p.layer - 1] - z.height[p.layer]);
         if (y < Curve(p.x))
             return WithSign(p.x, p.word);
-        p = PointOf(z, stream.Next());
+        p = PointOf(z, words.Next());
         if (InBox(z, p))
             return WithSign(p.x, p.word);
     }
 }
 
-inline double Sample(const Ziggurat& z, BlockStream& stream)
-{
-    const BoxPoint p = PointOf(z, stream.Next());
-    if (InBox(z, p)) [[likely]]
-        return WithSign(p.x, p.word);
-    return BeyondTheBox(z, stream, p);
-}
-
 }  // namespace
 
-double StandardNormal(BlockStream& stream)
+NormalStream::NormalStream(uint64_t seed, uint64_t block, StreamId id)
+    : FWords(seed, block, id), FKey(StreamKey(seed, id)), FBlock(block)
 {
-    return Sample(Tables(), stream);
 }
 
 // The buffered words are read in a tight loop while their points lie in
-// their inner boxes; the first one outside goes through Sample, which takes
-// that same word and what it needs after it.
-void FillStandardNormal(BlockStream& stream, std::span<double> deviates)
+// their inner boxes; the first one outside goes on with its further words.
+void NormalStream::Fill(uint64_t first, std::span<double> deviates)
 {
+    if (FWords.Position() != first)
+        FWords.Seek(first);
     const Ziggurat& z = Tables();
     size_t i = 0;
     while (i < deviates.size()) {
-        const std::span<const uint64_t> buffered = stream.Buffered();
+        const std::span<const uint64_t> buffered = FWords.Buffered();
         const size_t count = std::min(buffered.size(), deviates.size() - i);
         size_t k = 0;
         for (; k < count; ++k) {
@@ -143,22 +183,27 @@ void FillStandardNormal(BlockStream& stream, std::span<double> deviates)
                 break;
             deviates[i + k] = WithSign(p.x, p.word);
         }
-        stream.Skip(k);
+        FWords.Skip(k);
         i += k;
-        if (i < deviates.size())
-            deviates[i++] = Sample(z, stream);
+        if (i < deviates.size()) {
+            const BoxPoint p = PointOf(z, FWords.Next());
+            deviates[i] = InBox(z, p) ? WithSign(p.x, p.word)
+                                      : BeyondTheBox(z, FurtherWords(FKey, FBlock, first + i), p);
+            ++i;
+        }
     }
 }
 
-double NormalTail(BlockStream& stream, double from)
+double NormalStream::At(uint64_t index)
 {
-    assert(from > 0);
-    for (;;) {
-        const double x = -DeterministicLog(stream.NextUnitAboveZero()) / from;
-        const double y = -DeterministicLog(stream.NextUnitAboveZero());
-        if (y + y > x * x)
-            return from + x;
-    }
+    double deviate;
+    Fill(index, std::span(&deviate, 1));
+    return deviate;
+}
+
+double NormalTail(BlockStream& words, double from)
+{
+    return TailOf(words, from);
 }
 
 }  // namespace error_rate

@@ -1,5 +1,5 @@
-// gaussian.h - standard normal deviates (mean 0, variance 1) from a
-// block's stream, exact far into the tails.
+// gaussian.h - standard normal deviates (mean 0, variance 1) of a block,
+// each a function of its index, exact far into the tails.
 //
 // Marsaglia and Tsang's ziggurat ("The ziggurat method for generating
 // random variables", J. Stat. Softw. 5(8), 2000) with 256 layers and
@@ -9,17 +9,27 @@
 // Doornik advises ("An improved ziggurat method to generate normal random
 // samples", 2005), the layer, the sign and the abscissa come from separate
 // bits of one 64-bit word: bits 0-7 the layer, bit 8 the sign, bits 11-63
-// the abscissa (53 bits); about 1.5 % of words go on to a second word for
-// the wedge test, and 1 in 3,900 to the tail's pairs of words.
+// the abscissa (53 bits).
+//
+// Deviate j of a (seed, block, id) stream starts from word j of that
+// stream (random_streams.h); in the 1.5 % of cases where that word's point
+// is not inside its layer at once (the wedge test, and in 1 of 3,900 the
+// tail), the further words it needs come from counters of its own:
+// {a, 2^31 + j, block} for a = 0, 1, ..., under the same key, each giving
+// two words, low then high (never a counter of the words themselves, whose
+// second 32 bits stay below 2^31). So any deviate can be made alone: a
+// block may compute the noise of the samples just before or after it, bit
+// for bit what that block itself computes, e.g. to run a detector's
+// trellis over a block boundary. j < 2^31.
 //
 // The deviates are the same bits on every machine: the tables and the
 // accept tests use DeterministicExp and DeterministicLog (never the C
 // library's exp and log, which may differ by processor), std::sqrt (exact
 // in IEEE arithmetic) and the library is compiled with -ffp-contract=off.
 //
-//     BlockStream noise(seed, block, StreamId::Noise);
-//     FillStandardNormal(noise, samples);         // samples: std::span<double>
-//     double z = StandardNormal(noise);
+//     NormalStream noise(seed, block, StreamId::Noise);
+//     noise.Fill(0, samples);                // deviates 0 .. samples.size() - 1
+//     double z = noise.At(70'000);
 //
 // Plain C++, no Qt, nothing allocated (the tables are built once, on first
 // use, thread-safely).
@@ -27,6 +37,7 @@
 
 #include "error_rate/random_streams.h"
 
+#include <cstdint>
 #include <span>
 
 namespace error_rate {
@@ -39,17 +50,26 @@ inline constexpr int kZigguratLayers = 256;
 inline constexpr double kZigguratTailStart = 3.6541528853610087716;
 inline constexpr double kZigguratLayerArea = 0.0049286732339746553474;
 
-// One standard normal deviate.
-double StandardNormal(BlockStream& stream);
+class NormalStream {
+public:
+    NormalStream(uint64_t seed, uint64_t block, StreamId id);
 
-// deviates.size() of them, the same as that many StandardNormal calls
-// (and the same words drawn), faster.
-void FillStandardNormal(BlockStream& stream, std::span<double> deviates);
+    // Deviates first .. first + deviates.size() - 1. Consecutive calls
+    // (first the end of the last) read the stream on without seeking.
+    void Fill(uint64_t first, std::span<double> deviates);
+    // Deviate index alone.
+    double At(uint64_t index);
+
+private:
+    BlockStream FWords;
+    uint64_t FKey;
+    uint64_t FBlock;
+};
 
 // A standard normal deviate conditioned to exceed from (> 0), by
-// Marsaglia's tail method: x = -ln(u1) / from, y = -ln(u2), kept when
-// 2y > x^2, giving from + x. The ziggurat's tail with from = r; exact for
-// any from, and cheaper the larger it is.
-double NormalTail(BlockStream& stream, double from);
+// Marsaglia's tail method on the stream's next words: x = -ln(u1) / from,
+// y = -ln(u2), kept when 2y > x^2, giving from + x. The ziggurat's tail
+// with from = r; exact for any from, and cheaper the larger it is.
+double NormalTail(BlockStream& words, double from);
 
 }  // namespace error_rate

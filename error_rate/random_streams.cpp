@@ -308,6 +308,12 @@ void BlockStream::Fill(std::span<uint64_t> words)
 
 void BlockStream::Seek(uint64_t word)
 {
+    // Within the buffer (once filled), only the next word moves.
+    const uint64_t end = 2 * FCounter;
+    if (FCounter >= kBufferWords / 2 && word < end && word >= end - kBufferWords) {
+        FNext = static_cast<size_t>(word - (end - kBufferWords));
+        return;
+    }
     FCounter = word / 2;
     Refill();
     FNext = static_cast<size_t>(word % 2);

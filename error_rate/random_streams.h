@@ -53,7 +53,7 @@ std::array<uint32_t, 4> Philox4x32(std::array<uint32_t, 4> counter, std::array<u
 class BlockStream {
 public:
     // Words buffered at a time: 128 Philox counters, 2 KiB, so that a
-    // kernel call makes many words and FillStandardNormal's loop over the
+    // kernel call makes many words and NormalStream's loop over the
     // buffered words runs long.
     static constexpr size_t kBufferWords = 256;
 
@@ -87,9 +87,10 @@ public:
         assert(FNext <= kBufferWords);
     }
 
-    // Makes word the next one drawn (words from the block's start): a block
-    // may read part of another block's stream, e.g. the end of the bits of
-    // the block before it.
+    // Makes word the next one drawn (words from the block's start), at the
+    // cost of a refill unless it is buffered: a block may read part of
+    // another block's stream, e.g. the end of the bits of the block before
+    // it.
     void Seek(uint64_t word);
     // Words drawn since the block's start.
     uint64_t Position() const { return 2 * FCounter - (kBufferWords - FNext); }

@@ -73,8 +73,8 @@ const Summary& Draws()
         Summary s;
         std::vector<double> deviates(kBlockDeviates);
         for (uint64_t block = 0; block < kBlocks; ++block) {
-            BlockStream noise(2024, block, StreamId::Noise);
-            FillStandardNormal(noise, deviates);
+            NormalStream noise(2024, block, StreamId::Noise);
+            noise.Fill(0, deviates);
             double sum = 0, squares = 0, cubes = 0, fourths = 0;
             for (const double z : deviates) {
                 const double z2 = z * z;
@@ -192,32 +192,45 @@ TEST(Ziggurat, BaseLayerHoldsTheTailsArea)
     EXPECT_NEAR(r * std::exp(-0.5 * r * r) + tail, kZigguratLayerArea, 1e-17);
 }
 
-// A fill gives the deviates of single draws and leaves the stream where
-// they do, for lengths of all kinds, from an odd position, across many
-// buffer refills.
-TEST(StandardNormal, FillGivesTheSingleDraws)
+// Each deviate is a function of its index: fills in pieces, from anywhere,
+// forwards and backwards, and single deviates in any order agree, also for
+// the deviates that take further words (about 1 in 67, so thousands here).
+TEST(NormalStream, EachDeviateIsAFunctionOfItsIndex)
 {
-    BlockStream single(3, 17, StreamId::Noise), filled(3, 17, StreamId::Noise);
-    EXPECT_EQ(StandardNormal(single), StandardNormal(filled));
-    std::vector<double> deviates;
+    constexpr size_t kDeviates = 200'000;
+    std::vector<double> whole(kDeviates);
+    NormalStream(3, 17, StreamId::Noise).Fill(0, whole);
+
+    NormalStream pieces(3, 17, StreamId::Noise);
+    std::vector<double> piece;
+    size_t at = 0;
     for (const size_t length : {size_t{7}, size_t{20'001}, size_t{256}, size_t{0}, size_t{3}}) {
-        deviates.resize(length);
-        FillStandardNormal(filled, deviates);
+        piece.resize(length);
+        pieces.Fill(at, piece);
         for (size_t i = 0; i < length; ++i)
-            ASSERT_EQ(deviates[i], StandardNormal(single)) << "deviate " << i;
-        ASSERT_EQ(filled.Position(), single.Position());
+            ASSERT_EQ(piece[i], whole[at + i]) << "deviate " << at + i;
+        at += length;
     }
+    piece.resize(1000);
+    for (const size_t first : {size_t{150'000}, size_t{99'999}, size_t{100'500}, size_t{1}}) {
+        pieces.Fill(first, piece);
+        for (size_t i = 0; i < piece.size(); ++i)
+            ASSERT_EQ(piece[i], whole[first + i]) << "deviate " << first + i;
+    }
+    NormalStream single(3, 17, StreamId::Noise);
+    for (size_t j = 0; j < kDeviates; j += 1 + (j * 7919) % 997)
+        ASSERT_EQ(single.At(kDeviates - 1 - j), whole[kDeviates - 1 - j]) << kDeviates - 1 - j;
 }
 
-TEST(StandardNormal, BlocksHaveTheirOwnDeviates)
+TEST(NormalStream, BlocksAndIdsHaveTheirOwnDeviates)
 {
-    BlockStream one(3, 17, StreamId::Noise), next(3, 18, StreamId::Noise);
-    std::vector<double> a(5000), b(5000);
-    FillStandardNormal(one, a);
-    FillStandardNormal(next, b);
+    std::vector<double> a(5000), b(5000), c(5000);
+    NormalStream(3, 17, StreamId::Noise).Fill(0, a);
+    NormalStream(3, 18, StreamId::Noise).Fill(0, b);
+    NormalStream(3, 17, StreamId::Jitter).Fill(0, c);
     int same = 0;
     for (size_t i = 0; i < a.size(); ++i)
-        same += a[i] == b[i];
+        same += (a[i] == b[i]) + (a[i] == c[i]);
     EXPECT_EQ(same, 0);
 }
 

@@ -85,7 +85,7 @@ TEST(Philox, EveryKernelMakesTheWordsOfItsCounters)
 
 TEST(BlockStream, NextFillAndSeekGiveTheSameSequence)
 {
-    constexpr size_t kWords = 300;
+    constexpr size_t kWords = 600;
     BlockStream byNext(42, 9, StreamId::Noise);
     std::vector<uint64_t> expected(kWords);
     for (size_t i = 0; i < kWords; ++i) {
@@ -112,11 +112,18 @@ TEST(BlockStream, NextFillAndSeekGiveTheSameSequence)
     EXPECT_EQ(filled, expected);
     EXPECT_EQ(byFill.Position(), kWords);
 
-    for (const uint64_t word : {uint64_t{0}, uint64_t{1}, uint64_t{77}, uint64_t{250}}) {
+    // From a fresh stream, and on one stream within and beyond its buffer.
+    BlockStream roaming(42, 9, StreamId::Noise);
+    for (const uint64_t word : {uint64_t{0}, uint64_t{1}, uint64_t{77}, uint64_t{598},
+             uint64_t{250}, uint64_t{255}, uint64_t{256}, uint64_t{3}, uint64_t{420}}) {
         BlockStream sought(42, 9, StreamId::Noise);
         sought.Seek(word);
         EXPECT_EQ(sought.Position(), word);
         EXPECT_EQ(sought.Next(), expected[word]) << "word " << word;
+        roaming.Seek(word);
+        EXPECT_EQ(roaming.Position(), word);
+        EXPECT_EQ(roaming.Next(), expected[word]) << "word " << word << " on one stream";
+        EXPECT_EQ(roaming.Next(), expected[word + 1]) << "word " << word + 1 << " on one stream";
     }
 }
 
