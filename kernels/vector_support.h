@@ -3,7 +3,8 @@
 // kernels read eight bytes with.
 //
 // Every kernel with a choice of instruction set (palette expansion, changed
-// columns, the fade, the channel model's pulse loop) is compiled in a
+// columns, the fade, the channel model's pulse loop, the error-rate
+// experiment's random words and Gaussian deviates) is compiled in a
 // portable and, on x86, a vector form, and picks one once per process by
 // these checks. Plain C++ without Qt.
 #pragma once
@@ -14,6 +15,7 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define KERNELS_HAVE_AVX2 1
+#define KERNELS_HAVE_AVX512 1
 #endif
 
 // Whether the AVX and the AVX2 kernels may run here.
@@ -30,6 +32,17 @@ inline bool CpuHasAvx2()
 {
 #ifdef KERNELS_HAVE_AVX2
     return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+// Whether the AVX-512 kernels may run here: they use the foundation and the
+// doubleword and quadword instructions (AVX-512F and DQ).
+inline bool CpuHasAvx512()
+{
+#ifdef KERNELS_HAVE_AVX512
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
 #else
     return false;
 #endif

@@ -71,6 +71,7 @@ TIncludeGraph TreeIncludes(const std::filesystem::path& top)
 const std::map<std::string, std::set<std::string>> kFolderLadder = {
     {"kernels", {}},
     {"files", {}},
+    {"error_rate", {"kernels"}},
     {"platform", {"kernels"}},
     {"ximage3", {"kernels", "files", "platform"}},
     {"desktop", {"files"}},
@@ -89,7 +90,7 @@ const std::map<std::string, std::set<std::string>> kFolderLadder = {
     {"examples", {"platform", "ximage3"}},
     {"bench",
         {"kernels", "files", "desktop", "platform", "ximage3", "main_window/simulation",
-            "main_window", "signal_models", "plots", "instrument", "modes"}},
+            "main_window", "signal_models", "plots", "instrument", "modes", "error_rate"}},
 };
 
 std::string FolderOf(const std::string& unit)
