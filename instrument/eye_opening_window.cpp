@@ -15,8 +15,8 @@ const TControlLayout<TEyeOpeningForm> kEyeOpeningControls[] = {
         .Name = "Label1",
         .Left = 12,
         .Top = 10,
-        .Width = 236,
-        .Height = 150},
+        .Width = 446,
+        .Height = 190},
 };
 
 // A fixed-pitch face keeps the numbers of the six lines in columns.
@@ -25,8 +25,8 @@ const TFormLayout<TEyeOpeningForm> kEyeOpeningLayout = {
     .Left = 0,
     .Top = 0,
     .Caption = "Eye opening",
-    .ClientWidth = 260,
-    .ClientHeight = 170,
+    .ClientWidth = 470,
+    .ClientHeight = 210,
     .BorderStyle = bsSingle,
     .BorderIcons = biSystemMenu,  // a fixed size: nothing to maximise
     .Position = poDesigned,
@@ -40,27 +40,30 @@ const TFormLayout<TEyeOpeningForm> kEyeOpeningLayout = {
 
 const char* const kUnits = "\n\nheights in signal levels,\nwidths in bit periods";
 
-std::string NoiseLine(const WaveformNoise& noise)
+std::string NoiseLine(const TInstrument& instrument)
 {
-    const std::optional<double> snr = noise.WaveformSnrDb();
+    const std::optional<double> snr = instrument.WaveformSnrDb();
     if (!snr)
         return "no noise";
     char line[48];
     std::snprintf(line, sizeof line, "noise at %g dB SNR", *snr);
     return line;
 }
-// The target and the jitter, before the noise, when they are not the
-// defaults.
+// The target, the channel and the jitter, before the noise, when they are
+// not the defaults.
 std::string ToolsLine(const TInstrument& tools)
 {
     std::string line;
+    const auto add
+        = [&line](const std::string& part) { line += (line.empty() ? "" : ", ") + part; };
     if (tools.WaveformTarget() != PartialResponseTarget::E2pr4)
-        line = Target(tools.WaveformTarget()).caption;
-    if (tools.jitter.WaveformJittered()) {
+        add(std::string(Target(tools.WaveformTarget()).caption));
+    if (tools.WaveformChannel())
+        add(DensityCaption(tools.WaveformChannel()->density));
+    if (tools.WaveformJitterPercent() > 0) {
         char jitter[48];
-        std::snprintf(jitter, sizeof jitter, "%sjitter %g %%", line.empty() ? "" : ", ",
-            tools.jitter.WaveformPercent());
-        line += jitter;
+        std::snprintf(jitter, sizeof jitter, "jitter %g %%", tools.WaveformJitterPercent());
+        add(jitter);
     }
     return line.empty() ? line : line + ", ";
 }
@@ -81,11 +84,12 @@ void TEyeOpeningForm::Refresh(bool haveWaveform)
         Label1->SetCaption("No waveform yet: press Run.");
         return;
     }
-    std::string text = ToolsLine(FInstrument) + NoiseLine(FInstrument.noise);
+    std::string text = ToolsLine(FInstrument) + NoiseLine(FInstrument);
     const int topLevel = Target(FInstrument.WaveformTarget()).topLevel;
     int k = 1;
-    for (const EyeOpening& eye :
-        MeasureEyes(FInstrument.noise.Unlimited(), FInstrument.Clean(), topLevel))
+    for (const EyeOpening& eye : MeasureEyes(FInstrument.Signal(), FInstrument.Clean(), topLevel))
         text.append(1, '\n').append(DescribeEye(k++, eye));
+    if (const EqualiserDesign* equaliser = FInstrument.WaveformEqualiser())
+        text.append(1, '\n').append(DescribeEqualiser(*equaliser));
     Label1->SetCaption(text.append(kUnits));
 }

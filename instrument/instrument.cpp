@@ -6,10 +6,41 @@
 #include "ximage3/ximage3.h"
 
 #include <cassert>
+#include <cstdio>
 
-std::string WindowTitle(PartialResponseTarget target)
+std::string DensityCaption(double density)
 {
-    return "Eye Diagram for " + std::string(Target(target).caption);
+    char text[48];
+    std::snprintf(text, sizeof text, "%g", density);
+    std::string caption = text;
+    if (caption.find_first_of(".e") == std::string::npos)
+        caption += ".0";
+    return "Lorentzian, PW50/T = " + caption;
+}
+
+std::string WindowTitle(
+    PartialResponseTarget target, const std::optional<LorentzianSettings>& channel)
+{
+    std::string title = "Eye Diagram for " + std::string(Target(target).caption);
+    if (channel) {
+        std::string lorentzian = DensityCaption(channel->density);
+        lorentzian.erase(lorentzian.find(','), 1);
+        title += ", " + lorentzian;
+    }
+    return title;
+}
+
+void TInstrument::SetChannel(const std::optional<LorentzianSettings>& channel)
+{
+    FChannel = channel;
+    if (channel && !FLorentzian)
+        FLorentzian = std::make_unique<LorentzianWaveform>();
+}
+
+void TInstrument::SynthesizeOnTheChannel()
+{
+    FLorentzian->Synthesize(
+        target, *FChannel, jitter.percent, jitter.generator, noise.snrDb, noise.generator);
 }
 
 void TInstrument::Seed(uint32_t key)
@@ -72,8 +103,17 @@ void TInstrument::NewWaveform()
     if (target != PartialResponseTarget::E2pr4 || FTableTarget != PartialResponseTarget::E2pr4)
         ComputePulseResponse(target);
     FTableTarget = target;
-    jitter.Synthesize(target);
-    noise.Apply(jitter.WaveformJittered());
+    FWaveformChannel = FChannel;
+    if (FChannel) {
+        SynthesizeOnTheChannel();
+        FWaveformJitterPercent = jitter.percent;
+        FWaveformSnrDb = noise.snrDb;
+    } else {
+        jitter.Synthesize(target);
+        noise.Apply(jitter.WaveformJittered());
+        FWaveformJitterPercent = jitter.WaveformPercent();
+        FWaveformSnrDb = noise.WaveformSnrDb();
+    }
     ClearCounts();
     NameTargetInTitle();
     if (FFollower)
@@ -84,15 +124,42 @@ void TInstrument::NewWaveform()
 // window's own caption as it is, and the loop's Runs allocate nothing for it.
 void TInstrument::NameTargetInTitle()
 {
-    if (!FWindow || FTitleTarget == FTableTarget)
+    const auto sameChannel = [](const std::optional<LorentzianSettings>& a,
+                                 const std::optional<LorentzianSettings>& b) {
+        return a.has_value() == b.has_value() && (!a || a->density == b->density);
+    };
+    if (!FWindow || (FTitleTarget == FTableTarget && sameChannel(FTitleChannel, FWaveformChannel)))
         return;
     FTitleTarget = FTableTarget;
-    FWindow->SetCaption(WindowTitle(FTableTarget));
+    FTitleChannel = FWaveformChannel;
+    FWindow->SetCaption(WindowTitle(FTableTarget, FWaveformChannel));
+}
+
+const EqualiserDesign* TInstrument::WaveformEqualiser() const
+{
+    return FWaveformChannel ? &FLorentzian->Design() : nullptr;
+}
+
+double TInstrument::WaveformJitterPercent() const
+{
+    return FWaveformJitterPercent;
+}
+
+std::optional<double> TInstrument::WaveformSnrDb() const
+{
+    return FWaveformSnrDb;
 }
 
 const float* TInstrument::Clean() const
 {
+    if (FWaveformChannel)
+        return FLorentzian->Clean();
     return jitter.WaveformJittered() ? jitter.Clean() : noise.Noiseless();
+}
+
+const float* TInstrument::Signal() const
+{
+    return FWaveformChannel ? FLorentzian->Unlimited() : noise.Unlimited();
 }
 
 void TInstrument::StepFrame()

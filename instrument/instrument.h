@@ -33,10 +33,12 @@
 #include "platform/gdi.h"
 #include "signal_models/density_counts.h"
 #include "signal_models/jitter.h"
+#include "signal_models/lorentzian_waveform.h"
 #include "signal_models/noise.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,9 +55,15 @@ public:
     virtual void WaveformChanged() = 0;
 };
 
-// The main window's title for a waveform of the target: "Eye Diagram for "
-// and the target's caption.
-std::string WindowTitle(PartialResponseTarget target);
+// The main window's title for a waveform of the target on the channel
+// (empty: the ideal target): "Eye Diagram for " and the target's caption,
+// then the channel when it is the Lorentzian one ("Eye Diagram for EPR4,
+// Lorentzian PW50/T = 2.5").
+std::string WindowTitle(
+    PartialResponseTarget target, const std::optional<LorentzianSettings>& channel = {});
+
+// "Lorentzian, PW50/T = 2.5": a density with one decimal at least.
+std::string DensityCaption(double density);
 
 class TInstrument final : public TRunExtension {
 public:
@@ -81,15 +89,30 @@ public:
     EyeView View() const { return FView; }
     void SetView(EyeView view);
 
-    // The waveform of a new Run: the target's table (recomputed only when it
-    // is not the one PulseResponse holds), the synthesis with any jitter,
-    // then noise; the density view starts its counts afresh, the window's
-    // title names the target, and the follower follows.
+    // The channel of the Runs to come: the ideal target (empty, the default)
+    // or the Lorentzian read-back at a density, equalised to the target
+    // (signal_models/lorentzian_waveform.h). Choosing the Lorentzian channel
+    // makes its buffers, so that no Run allocates.
+    const std::optional<LorentzianSettings>& Channel() const { return FChannel; }
+    void SetChannel(const std::optional<LorentzianSettings>& channel);
+
+    // The waveform of a new Run: on the ideal channel the target's table
+    // (recomputed only when it is not the one PulseResponse holds), the
+    // synthesis with any jitter, then noise; on the Lorentzian one its
+    // read-back with jitter and noise, equalised. The density view starts
+    // its counts afresh, the window's title names the target and the
+    // channel, and the follower follows.
     void NewWaveform() override;
-    // The target of the current waveform, and its ideal waveform (without
-    // jitter or noise).
+    // The target and channel of the current waveform, its equaliser (null on
+    // the ideal channel), its jitter and noise, its ideal waveform (without
+    // jitter or noise) and its signal as drawn before the picture's limit.
     PartialResponseTarget WaveformTarget() const { return FTableTarget; }
+    const std::optional<LorentzianSettings>& WaveformChannel() const { return FWaveformChannel; }
+    const EqualiserDesign* WaveformEqualiser() const;
+    double WaveformJitterPercent() const;
+    std::optional<double> WaveformSnrDb() const;
     const float* Clean() const;
+    const float* Signal() const;
     std::span<const uint32_t> Markers() const { return Target(FTableTarget).markerRows; }
 
     // One frame as the loop takes it: draws, lets show(layer) put the layer
@@ -130,7 +153,14 @@ private:
     RowTable Rows(int layer) const;
     void StartCounts();
     void NameTargetInTitle();
+    void SynthesizeOnTheChannel();
 
+    std::optional<LorentzianSettings> FChannel;
+    std::optional<LorentzianSettings> FWaveformChannel;
+    std::unique_ptr<LorentzianWaveform> FLorentzian;
+    double FWaveformJitterPercent = 0;
+    std::optional<double> FWaveformSnrDb;
+    std::optional<LorentzianSettings> FTitleChannel;
     TForm* FWindow = nullptr;
     TXImage3* FImage = nullptr;
     TPictureMenu* FMenu = nullptr;

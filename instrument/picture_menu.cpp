@@ -334,6 +334,6 @@ void TPictureMenu::ExportWaveform()
         return;
     std::string error;
     std::ostringstream unused;
-    if (!::ExportWaveform(*name, FTools.Clean(), FTools.noise.Unlimited(), unused, error))
+    if (!::ExportWaveform(*name, FTools.Clean(), FTools.Signal(), unused, error))
         throw Exception(error);
 }

@@ -14,9 +14,11 @@ namespace {
 void PrintEyes(const TInstrument& instrument, std::ostream& out)
 {
     int k = 1;
-    for (const EyeOpening& eye : MeasureEyes(instrument.noise.Unlimited(), instrument.Clean(),
-             Target(instrument.WaveformTarget()).topLevel))
+    for (const EyeOpening& eye : MeasureEyes(
+             instrument.Signal(), instrument.Clean(), Target(instrument.WaveformTarget()).topLevel))
         out << DescribeEye(k++, eye) << '\n';
+    if (const EqualiserDesign* equaliser = instrument.WaveformEqualiser())
+        out << DescribeEqualiser(*equaliser) << '\n';
 }
 
 }  // namespace
@@ -33,8 +35,7 @@ int RunWithoutWindow(const ProgramOptions& options, TInstrument& instrument, std
         return kExitSuccess;
     }
     std::string error;
-    if (ExportWaveform(
-            options.exportWaveform, instrument.Clean(), instrument.noise.Unlimited(), out, error))
+    if (ExportWaveform(options.exportWaveform, instrument.Clean(), instrument.Signal(), out, error))
         return kExitSuccess;
     err << "eyediagram: " << error << '\n';
     return kExitFailure;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -137,4 +138,12 @@ void EqualisedResponse(
                 * NrzResponse(n - (j - design.Reach()), phaseTenths, design.centre, design.density);
         response[i] = sum;
     }
+}
+
+std::string DescribeEqualiser(const EqualiserDesign& design)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "equaliser taps %d mse %.7g noise_gain %.7g", design.taps,
+        design.misequalisation, design.noiseGain);
+    return line;
 }

@@ -55,6 +55,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 
 constexpr int kMaxEqualiserTaps = 63;
 constexpr int kLeastOfferedTaps = 3;
@@ -100,3 +101,7 @@ void Equalise(
 // sample 10m + 85 + phaseTenths is sum_k a_k response[m - k].
 void EqualisedResponse(
     const EqualiserDesign& design, int phaseTenths, int firstIndex, std::span<double> response);
+
+// "equaliser taps N mse M noise_gain G": the design's taps, its
+// misequalisation and its noise gain, M and G with seven significant digits.
+std::string DescribeEqualiser(const EqualiserDesign& design);
