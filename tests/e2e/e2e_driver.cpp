@@ -230,6 +230,13 @@ QRect Program::FrameRect() const
         match.captured(2).toInt(), match.captured(4).toInt());
 }
 
+QString Program::Property(const QString& property) const
+{
+    const ToolResult result
+        = RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), WindowHex(), property});
+    return result.Ok() ? result.out : QString();
+}
+
 QImage Program::GrabClient() const
 {
     const QRect rect = ClientRect();
@@ -284,6 +291,35 @@ testing::AssertionResult Program::CloseViaWindowManager()
         QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), WindowHex()});
     if (!closed.Ok())
         return testing::AssertionFailure() << "wmctrl -c: " << qPrintable(closed.Describe());
+    return testing::AssertionSuccess();
+}
+
+// The window manager handles the requests of its clients in the order they
+// reach it, so one whose effect shows, sent after the others, is handled
+// after them.
+testing::AssertionResult Program::SyncWithWindowManager(milliseconds timeout)
+{
+    const QDeadlineTimer deadline(AsMsecs(timeout));
+    for (const bool above : {true, false}) {
+        const ToolResult asked = RunTool(QStringLiteral("wmctrl"),
+            {QStringLiteral("-i"), QStringLiteral("-r"), WindowHex(), QStringLiteral("-b"),
+                above ? QStringLiteral("add,above") : QStringLiteral("remove,above")});
+        if (!asked.Ok())
+            return testing::AssertionFailure() << "wmctrl -b: " << qPrintable(asked.Describe());
+        QString state;
+        const bool seen = WaitUntil(
+            [&] {
+                state = Property(QStringLiteral("_NET_WM_STATE"));
+                return !state.isEmpty()
+                    && state.contains(QStringLiteral("_NET_WM_STATE_ABOVE")) == above;
+            },
+            milliseconds(deadline.remainingTime()), milliseconds(100));
+        if (!seen)
+            return testing::AssertionFailure()
+                << "the window manager did not " << (above ? "put" : "take")
+                << " the window above the others within " << timeout.count()
+                << " ms: " << qPrintable(state.trimmed());
+    }
     return testing::AssertionSuccess();
 }
 

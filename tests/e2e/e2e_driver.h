@@ -13,6 +13,13 @@
 //
 // Actions return a testing::AssertionResult that explains what went wrong, so
 // that a test writes ASSERT_TRUE(app.Launch()).
+//
+// Nothing is read once and trusted: the program, the window manager and the
+// X server each answer in their own time, and on a loaded machine that time
+// is long. Whatever a test expects to see it waits for with WaitUntil(),
+// for at most kDeadline, and says what it saw when the deadline passes; a
+// request that shows no effect of its own is followed by
+// SyncWithWindowManager() before the test looks for what did not change.
 
 #include <gtest/gtest.h>
 
@@ -49,6 +56,11 @@ namespace e2e {
 
 using std::chrono::milliseconds;
 
+// How long to wait for anything that should happen at once: generous, since
+// a wait ends as soon as its condition holds and only a failing test waits
+// this long.
+inline constexpr milliseconds kDeadline(40000);
+
 inline constexpr const char* kWindowTitle = "Eye Diagram for E2PR4";
 inline constexpr int kClientWidth = 614;
 inline constexpr int kClientHeight = 469;
@@ -65,11 +77,11 @@ struct ToolResult {
 
 // Runs PROGRAM with ARGS to completion, killing it after TIMEOUT.
 ToolResult RunTool(
-    const QString& program, const QStringList& args, milliseconds timeout = milliseconds(10000));
+    const QString& program, const QStringList& args, milliseconds timeout = kDeadline);
 
 // Polls CONDITION every POLL until it holds or TIMEOUT has passed; returns
 // whether it held. Use it to wait for the screen to show something.
-bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout,
+bool WaitUntil(const std::function<bool()>& condition, milliseconds timeout = kDeadline,
     milliseconds poll = milliseconds(50));
 
 // The program under test: the path in the environment variable
@@ -92,7 +104,7 @@ public:
     // Starts ProgramPath() on the xcb platform and waits until its window,
     // titled exactly kWindowTitle, is shown, managed by the window manager,
     // and has stopped moving. Fails at once if the program exits first.
-    testing::AssertionResult Launch(milliseconds timeout = milliseconds(20000));
+    testing::AssertionResult Launch(milliseconds timeout = kDeadline);
 
     qint64 Pid() const { return FProcess.processId(); }
     unsigned long Window() const { return FWindow; }  // X window id, 0 before Launch()
@@ -106,6 +118,10 @@ public:
     // The whole window, the window manager's frame and title bar included,
     // in root coordinates; empty, with a recorded failure, when unknown.
     QRect FrameRect() const;
+
+    // xprop's report of the window's PROPERTY ("_NET_WM_STATE"), read afresh;
+    // empty when it cannot be read.
+    QString Property(const QString& property) const;
 
     // Screenshot of the client area as it is on the screen now, Format_RGB32,
     // in client coordinates. Null (and a recorded failure) when it cannot be
@@ -124,12 +140,18 @@ public:
     // Fails if the program has already gone or its window is not managed.
     testing::AssertionResult CloseViaWindowManager();
 
+    // Returns once the window manager has handled every request about the
+    // window sent before, so that a test can look for what they did not
+    // change: it puts the window above the others and back, and waits to
+    // see each. The window's state is as it was.
+    testing::AssertionResult SyncWithWindowManager(milliseconds timeout = kDeadline);
+
     // Sends the program signal SIGNAL, as a session's logout or a terminal
     // would.
     testing::AssertionResult SendSignal(int signal);
 
     // Waits for the program to end.
-    testing::AssertionResult WaitForExit(milliseconds timeout = milliseconds(10000));
+    testing::AssertionResult WaitForExit(milliseconds timeout = kDeadline);
 
     // The program ended normally (no crash) with exit status 0.
     testing::AssertionResult ExitedCleanly() const;

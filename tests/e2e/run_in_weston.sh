@@ -12,7 +12,7 @@
 #   E2E_WESTON_PID  weston's process id
 #
 # Environment:
-#   E2E_START_TIMEOUT  seconds allowed for weston to come up (15)
+#   E2E_START_TIMEOUT  seconds allowed for weston to come up (30)
 #   E2E_RUN_TIMEOUT    seconds allowed for COMMAND; then it is terminated (90)
 #
 # Exit status: COMMAND's; 124 when it timed out; 125 when weston could not be
@@ -20,7 +20,7 @@
 # when the script ends.
 set -uo pipefail
 
-readonly start_timeout=${E2E_START_TIMEOUT:-15}
+readonly start_timeout=${E2E_START_TIMEOUT:-30}
 readonly run_timeout=${E2E_RUN_TIMEOUT:-90}
 readonly socket=wayland-e2e
 

@@ -8,7 +8,7 @@
 # Xvfb picks itself (-displayfd), so any number of runs may go on in parallel.
 #
 # Environment:
-#   E2E_START_TIMEOUT  seconds allowed for Xvfb and openbox to come up (15)
+#   E2E_START_TIMEOUT  seconds allowed for Xvfb and openbox to come up (30)
 #   E2E_RUN_TIMEOUT    seconds allowed for COMMAND; then it is terminated (90)
 #   E2E_SCREEN         the screen, as Xvfb's -screen takes it (1024x768x24)
 #
@@ -17,7 +17,7 @@
 # The server, the window manager and COMMAND are gone when the script ends.
 set -uo pipefail
 
-readonly start_timeout=${E2E_START_TIMEOUT:-15}
+readonly start_timeout=${E2E_START_TIMEOUT:-30}
 readonly run_timeout=${E2E_RUN_TIMEOUT:-90}
 readonly screen=${E2E_SCREEN:-1024x768x24}
 

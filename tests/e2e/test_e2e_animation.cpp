@@ -15,13 +15,15 @@
 #include <QThread>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
 using e2e::milliseconds;
 
-constexpr milliseconds kReaction(10000);  // for anything the program should do "at once"
 constexpr milliseconds kStillInterval(300);
+// Fade steps the persistence shows once it has built up.
+constexpr int kBuiltUpLevels = 8;
 
 // Client rows a trace may reach: values within +-3.5 are picture rows 60 to
 // 339; a few rows more on either side allow for rounding.
@@ -61,7 +63,7 @@ protected:
     {
         ASSERT_TRUE(FApp.Launch());
         ASSERT_TRUE(e2e::WaitUntil(
-            [&] { return IsBlackPicture(FApp.GrabClient()); }, kReaction, milliseconds(200)))
+            [&] { return IsBlackPicture(FApp.GrabClient()); }, e2e::kDeadline, milliseconds(200)))
             << "the picture never showed black before the animation";
     }
 
@@ -82,10 +84,10 @@ protected:
 
     testing::AssertionResult Animates()
     {
-        if (e2e::WaitUntil([&] { return PictureChanges(); }, kReaction, milliseconds(20)))
+        if (e2e::WaitUntil([&] { return PictureChanges(); }, e2e::kDeadline, milliseconds(20)))
             return testing::AssertionSuccess();
         return testing::AssertionFailure()
-            << "the picture did not change within " << kReaction.count() << " ms";
+            << "the picture did not change within " << e2e::kDeadline.count() << " ms";
     }
 
     // Two screenshots kStillInterval apart are the same; waits for that to
@@ -100,24 +102,31 @@ protected:
                 changed = e2e::CompareImages(first, Picture(FApp.GrabClient())).count;
                 return changed == 0;
             },
-            kReaction, milliseconds(0));
+            e2e::kDeadline, milliseconds(0));
         if (still)
             return testing::AssertionSuccess();
         return testing::AssertionFailure() << "the picture kept changing (" << changed
                                            << " pixels in " << kStillInterval.count() << " ms)";
     }
 
-    // A screenshot once trace pixels have appeared.
-    QImage ShotWithTraces()
+    // A screenshot once it shows what CONDITION asks for, or the last one
+    // taken when it never did.
+    QImage ShotWhere(const std::function<bool(const QImage&)>& condition)
     {
         QImage shot;
         e2e::WaitUntil(
             [&] {
                 shot = FApp.GrabClient();
-                return !shot.isNull() && TracePixels(shot, kInside) > 0;
+                return !shot.isNull() && condition(shot);
             },
-            kReaction);
+            e2e::kDeadline);
         return shot;
+    }
+
+    // A screenshot once trace pixels have appeared.
+    QImage ShotWithTraces()
+    {
+        return ShotWhere([](const QImage& shot) { return TracePixels(shot, kInside) > 0; });
     }
 };
 
@@ -213,9 +222,10 @@ TEST_F(E2eAnimation, RunsStopsRunsAgainAndEndsPromptlyWhenClosed)
     ASSERT_TRUE(FApp.PressKeys({QStringLiteral("alt+r")}));
     ASSERT_TRUE(Animates());
 
-    // Let the persistence build up before looking at the whole picture.
-    QThread::msleep(1500);
-    const QImage running = ShotWithTraces();
+    // Let the persistence build up before looking at the whole picture: a
+    // few frames, however long the machine takes to draw them.
+    const QImage running
+        = ShotWhere([](const QImage& shot) { return TraceLevels(shot) >= kBuiltUpLevels; });
     ASSERT_FALSE(running.isNull());
     EXPECT_TRUE(e2e::SavePng(running, e2e::ArtifactPath(QStringLiteral("animation_running.png"))));
     UpdateDocumentationScreenshot(running);
@@ -223,7 +233,7 @@ TEST_F(E2eAnimation, RunsStopsRunsAgainAndEndsPromptlyWhenClosed)
     ExpectAxis(running);
     // Old traces fade step by step while new ones come in at full brightness.
     EXPECT_GT(e2e::CountPixels(running, kInside, qRgb(0, 248, 248)), 0);
-    EXPECT_GE(TraceLevels(running), 8);
+    EXPECT_GE(TraceLevels(running), kBuiltUpLevels);
 
     // Run while running starts over with a new signal inside the running
     // loop; one Stop must still end everything.
@@ -287,8 +297,7 @@ TEST_F(E2eAnimation, HeldRunKeyKeepsAnimatingAndOneStopEndsIt)
     // once an accelerator's click has fired.
     const e2e::ToolResult held = e2e::RunTool(QStringLiteral("xdotool"),
         {QStringLiteral("key"), QStringLiteral("--repeat"), QStringLiteral("25"),
-            QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("alt+r")},
-        milliseconds(30000));
+            QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("alt+r")});
     ASSERT_TRUE(held.Ok()) << qPrintable(held.Describe());
     ASSERT_TRUE(FApp.IsRunning());
     ASSERT_TRUE(Animates());

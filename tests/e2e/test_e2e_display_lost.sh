@@ -17,29 +17,51 @@ fail() {
   exit 1
 }
 
+# Deadlines, not counts of tries or fixed pauses: on a loaded machine the
+# program and every look at it take longer, and only the time that has
+# passed says when to give up. Each wait ends as soon as its condition holds.
+readonly window_deadline=${E2E_WINDOW_DEADLINE:-40}
+readonly animation_deadline=${E2E_ANIMATION_DEADLINE:-40}
+readonly exit_deadline=${E2E_EXIT_DEADLINE:-20}
+# CPU time that an animating program reaches within that deadline and an idle
+# one never does: half a second, in clock ticks.
+readonly animation_ticks=$(($(getconf CLK_TCK) / 2))
+
+# wait_until comes from the runners' shared functions.
+source "$(dirname "${BASH_SOURCE[0]}")/runner_lib.sh"
+
 # User plus system CPU time of the program, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$program_pid/stat"; }
 
+program_gone() { ! kill -0 "$program_pid" 2>/dev/null; }
+window=
+window_shown() {
+  window=$(xdotool search --onlyvisible --pid "$program_pid" --name '^Eye Diagram for E2PR4$' 2>/dev/null | head -n 1)
+  [[ -n $window ]]
+}
+window_up_or_program_gone() { window_shown || program_gone; }
+busy=0
+animated() {
+  busy=$(($(cpu_ticks) - before))
+  ((busy >= animation_ticks))
+}
+
 "$exe" 2>"$workdir/stderr" &
 program_pid=$!
-window=
-for ((tries = 0; tries < 200; tries++)); do
-  window=$(xdotool search --onlyvisible --pid "$program_pid" --name '^Eye Diagram for E2PR4$' 2>/dev/null | head -n 1)
-  [[ -n $window ]] && break
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended before its window came up"
-  sleep 0.1
-done
-[[ -n $window ]] || fail "no window came up within 20 s"
+wait_until "$window_deadline" window_up_or_program_gone ||
+  fail "no window came up within ${window_deadline} s"
+window_shown || fail "the program ended before its window came up: $(cat "$workdir/stderr")"
 
 case $mode in
   idle) sleep 0.5 ;;
   animating)
     xdotool windowactivate --sync "$window" key alt+r || fail "xdotool could not press Alt+R"
-    # The animation keeps a processor busy; idle, the program uses none.
     before=$(cpu_ticks)
-    sleep 2
-    busy=$(($(cpu_ticks) - before))
-    ((busy >= 50)) || fail "not animating after Alt+R: $busy ticks of CPU time in 2 s"
+    # The animation keeps a processor busy for as long as it is given one;
+    # idle, the program uses none. However little of the processors a loaded
+    # machine leaves it, an animating program gets there in the end.
+    wait_until "$animation_deadline" animated ||
+      fail "not animating after Alt+R: $busy ticks of CPU time in ${animation_deadline} s"
     ;;
   xkill) ;;
   *) fail "unknown mode" ;;
@@ -51,11 +73,8 @@ else
   kill -KILL "$E2E_XVFB_PID"
 fi
 
-for ((tries = 0; tries < 100; tries++)); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$program_pid" 2>/dev/null && fail "still running 10 s after the display went away"
+wait_until "$exit_deadline" program_gone ||
+  fail "still running ${exit_deadline} s after the display went away"
 wait "$program_pid"
 status=$?
 ((status == 1)) || fail "ended with status $status (128 + N is signal N); stderr: $(cat "$workdir/stderr")"

@@ -102,8 +102,13 @@ TEST(E2eIcon, TheWindowCarriesTheSvgIconAtEverySizeAndNamesItsDesktopEntry)
 
     e2e::Program app;
     ASSERT_TRUE(app.Launch());
-    const std::map<int, QImage> icons = WindowIcons(app);
-    const QString windowClass = WindowClass(app);
+    std::map<int, QImage> icons;
+    QString windowClass;
+    e2e::WaitUntil([&] {
+        icons = WindowIcons(app);
+        windowClass = WindowClass(app);
+        return !icons.empty() && !windowClass.isEmpty();
+    });
     EXPECT_TRUE(app.CloseCleanly());
 
     EXPECT_FALSE(windowClass.isEmpty());

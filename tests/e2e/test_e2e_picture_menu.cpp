@@ -9,13 +9,10 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QThread>
 
 namespace {
 
 using e2e::milliseconds;
-
-constexpr milliseconds kReaction(10000);
 
 QImage Picture(const QImage& client)
 {
@@ -51,7 +48,7 @@ QImage StillPicture(const e2e::Program& app)
             current = Picture(app.GrabClient());
             return !previous.isNull() && e2e::CompareImages(previous, current).count == 0;
         },
-        kReaction, milliseconds(300));
+        e2e::kDeadline, milliseconds(300));
     return previous.isNull() || e2e::CompareImages(previous, current).count != 0 ? QImage()
                                                                                  : current;
 }
@@ -69,7 +66,7 @@ testing::AssertionResult OpenMenuAt(e2e::Program& app, QPoint at, const QImage& 
             return !now.isNull()
                 && e2e::CompareImages(now.copy(underMenu), before.copy(underMenu)).count > 0;
         },
-        kReaction);
+        e2e::kDeadline);
     return shown ? testing::AssertionSuccess()
                  : testing::AssertionFailure() << "no menu appeared at the pointer";
 }
@@ -85,7 +82,7 @@ TEST(E2ePictureMenu, SavePictureFromTheContextMenuWritesThePictureAsShown)
                        Picture(app.GrabClient()), QRect(1, 1, 498, 398), e2e::IsTraceColour)
                 > 0;
         },
-        kReaction));
+        e2e::kDeadline));
     ASSERT_TRUE(app.PressKeys({QStringLiteral("alt+s")}));
     const QImage stopped = StillPicture(app);
     ASSERT_FALSE(stopped.isNull());
@@ -98,7 +95,7 @@ TEST(E2ePictureMenu, SavePictureFromTheContextMenuWritesThePictureAsShown)
     QStringList dialog;
     ASSERT_TRUE(e2e::WaitUntil(
         [&] { return !(dialog = WindowsTitled(QStringLiteral("Save Picture"))).isEmpty(); },
-        kReaction))
+        e2e::kDeadline))
         << "no dialog titled \"Save Picture\"";
 
     QTemporaryDir folder;
@@ -109,9 +106,10 @@ TEST(E2ePictureMenu, SavePictureFromTheContextMenuWritesThePictureAsShown)
     ASSERT_TRUE(
         Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), path}));
     ASSERT_TRUE(Xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    ASSERT_TRUE(e2e::WaitUntil([&] { return QFile::exists(path); }, kReaction)) << "no file saved";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return QFile::exists(path); }, e2e::kDeadline))
+        << "no file saved";
     ASSERT_TRUE(e2e::WaitUntil(
-        [&] { return WindowsTitled(QStringLiteral("Save Picture")).isEmpty(); }, kReaction));
+        [&] { return WindowsTitled(QStringLiteral("Save Picture")).isEmpty(); }, e2e::kDeadline));
 
     const QImage saved(path, "png");
     ASSERT_EQ(saved.format(), QImage::Format_Indexed8);
@@ -146,7 +144,14 @@ TEST(E2ePictureMenu, EscapeClosesTheEyeOpeningWindow)
 {
     e2e::Program app;
     ASSERT_TRUE(app.Launch());
-    const QImage before = Picture(app.GrabClient());
+    // The menu shows as a change from the picture as first painted, black.
+    QImage before;
+    ASSERT_TRUE(e2e::WaitUntil([&] {
+        before = Picture(app.GrabClient());
+        return !before.isNull()
+            && e2e::CountPixels(before, before.rect(), e2e::kBlack)
+            == e2e::kPicture.width() * e2e::kPicture.height();
+    })) << "the picture never showed black";
     // Not where another test left the pointer: a move to where it is never
     // completes.
     const QPoint at = e2e::PictureToClient(260, 180);
@@ -155,13 +160,13 @@ TEST(E2ePictureMenu, EscapeClosesTheEyeOpeningWindow)
     QStringList eyes;
     ASSERT_TRUE(e2e::WaitUntil(
         [&] { return !(eyes = WindowsTitled(QStringLiteral("Eye opening"))).isEmpty(); },
-        kReaction))
+        e2e::kDeadline))
         << "no window titled \"Eye opening\"";
     ASSERT_TRUE(
         Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), eyes.first()}));
     ASSERT_TRUE(Xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
     EXPECT_TRUE(e2e::WaitUntil(
-        [&] { return WindowsTitled(QStringLiteral("Eye opening")).isEmpty(); }, kReaction))
+        [&] { return WindowsTitled(QStringLiteral("Eye opening")).isEmpty(); }, e2e::kDeadline))
         << "Escape did not close the eye-opening window";
     EXPECT_TRUE(app.IsRunning());
     EXPECT_TRUE(app.CloseCleanly());

@@ -16,8 +16,6 @@ namespace {
 
 using e2e::milliseconds;
 
-constexpr milliseconds kReaction(10000);
-
 QRect Scaled(const QRect& r, double scale)
 {
     return {static_cast<int>(std::lround(r.x() * scale)),
@@ -26,14 +24,19 @@ QRect Scaled(const QRect& r, double scale)
         static_cast<int>(std::lround(r.height() * scale))};
 }
 
-// Starts the program at SCALE, animates until traces have built up, stops,
-// and returns the client area once it has stopped changing.
+// Starts the program at SCALE, animates until traces show, stops, and
+// returns the client area once it has stopped changing.
 QImage StoppedEyeDiagram(e2e::Program& app, const QString& scale)
 {
     app.SetEnvironment(QStringLiteral("QT_SCALE_FACTOR"), scale);
     EXPECT_TRUE(app.Launch());
     EXPECT_TRUE(app.PressKeys({QStringLiteral("alt+r")}));
-    QThread::msleep(1000);
+    const QRect picture = Scaled(e2e::kPicture, scale.toDouble()).adjusted(3, 3, -3, -3);
+    EXPECT_TRUE(e2e::WaitUntil([&] {
+        const QImage shot = app.GrabClient();
+        return !shot.isNull() && shot.rect().contains(picture)
+            && e2e::CountPixelsWhere(shot, picture, e2e::IsTraceColour) > 0;
+    })) << "no traces after Alt+R";
     EXPECT_TRUE(app.PressKeys({QStringLiteral("alt+s")}));
     QImage shot;
     EXPECT_TRUE(e2e::WaitUntil(
@@ -43,7 +46,7 @@ QImage StoppedEyeDiagram(e2e::Program& app, const QString& scale)
             shot = app.GrabClient();
             return !shot.isNull() && e2e::CompareImages(before, shot).count == 0;
         },
-        kReaction, milliseconds(0)))
+        e2e::kDeadline, milliseconds(0)))
         << "the picture did not hold still after Alt+S";
     return shot;
 }

@@ -13,8 +13,6 @@
 
 namespace {
 
-using e2e::milliseconds;
-
 class E2eSignals : public testing::TestWithParam<int> {};
 
 TEST_P(E2eSignals, EndTheAnimationAndTheProgramWithStatusZero)
@@ -22,17 +20,13 @@ TEST_P(E2eSignals, EndTheAnimationAndTheProgramWithStatusZero)
     e2e::Program app;
     ASSERT_TRUE(app.Launch());
     ASSERT_TRUE(app.PressKeys({QStringLiteral("alt+r")}));
-    ASSERT_TRUE(e2e::WaitUntil(
-        [&] {
-            const QImage shot = app.GrabClient();
-            return !shot.isNull()
-                && e2e::CountPixelsWhere(shot, e2e::kPicture, e2e::IsTraceColour) > 0;
-        },
-        milliseconds(10000)))
-        << "the animation did not start";
+    ASSERT_TRUE(e2e::WaitUntil([&] {
+        const QImage shot = app.GrabClient();
+        return !shot.isNull() && e2e::CountPixelsWhere(shot, e2e::kPicture, e2e::IsTraceColour) > 0;
+    })) << "the animation did not start";
 
     ASSERT_TRUE(app.SendSignal(GetParam()));
-    ASSERT_TRUE(app.WaitForExit(milliseconds(5000)));
+    ASSERT_TRUE(app.WaitForExit());
     EXPECT_TRUE(app.ExitedCleanly());
 }
 

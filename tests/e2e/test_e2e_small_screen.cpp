@@ -10,8 +10,13 @@ TEST(E2eSmallScreen, AWindowTooLargeStartsAtTheTopLeftWithItsTitleBarOnTheScreen
     e2e::Program app;
     app.SetEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
     ASSERT_TRUE(app.Launch());
-    const QRect client = app.ClientRect();
-    const QRect frame = app.FrameRect();
+    // The window manager may still be placing the frame: wait for the corner.
+    QRect client, frame;
+    e2e::WaitUntil([&] {
+        client = app.ClientRect();
+        frame = app.FrameRect();
+        return frame.topLeft() == QPoint(0, 0) && client.top() > frame.top();
+    });
     ASSERT_EQ(client.size(), QSize(2 * e2e::kClientWidth, 2 * e2e::kClientHeight));
     ASSERT_GT(client.top(), frame.top()) << "no title bar above the client area";
     EXPECT_EQ(frame.topLeft(), QPoint(0, 0));

@@ -15,14 +15,22 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
+# Deadlines, not fixed pauses: on a loaded machine the program takes longer
+# to start, and only the time that has passed says when to give up.
+readonly run_deadline=${E2E_RUN_DEADLINE:-30}
+readonly start_deadline=${E2E_START_DEADLINE:-40}
+
+# wait_until comes from the runners' shared functions.
+source "$(dirname "${BASH_SOURCE[0]}")/runner_lib.sh"
+
 # expect STATUS STDOUT-LINES STDERR-LINES STDOUT-PATTERN STDERR-PATTERN -- ARGS...
-# Runs the program (for at most 10 s) and checks its status, how many lines
-# it wrote to each stream, and that each matches its extended regex (an
-# empty pattern checks nothing).
+# Runs the program (for at most run_deadline seconds) and checks its status,
+# how many lines it wrote to each stream, and that each matches its extended
+# regex (an empty pattern checks nothing).
 expect() {
   local status=$1 out_lines=$2 err_lines=$3 out_pattern=$4 err_pattern=$5
   shift 6
-  timeout 10 "$exe" "$@" >"$workdir/out" 2>"$workdir/err" </dev/null
+  timeout "$run_deadline" "$exe" "$@" >"$workdir/out" 2>"$workdir/err" </dev/null
   local got=$? what="eyediagram $*"
   ((got == status)) || fail "$what: status $got, expected $status"
   (($(wc -l <"$workdir/out") == out_lines)) || fail "$what: stdout is not $out_lines lines: $(cat "$workdir/out")"
@@ -31,7 +39,7 @@ expect() {
   [[ -z $err_pattern ]] || grep -Eq -- "$err_pattern" "$workdir/err" || fail "$what: stderr does not match $err_pattern"
 }
 
-help_lines=$("$exe" --help 2>/dev/null | wc -l)
+help_lines=$("$exe" --help 2>"$workdir/err" | wc -l)
 ((help_lines > 3)) || fail "--help printed $help_lines lines"
 expect 0 "$help_lines" 0 '^Usage: eyediagram \[options\]$' '' -- --help
 expect 0 "$help_lines" 0 '--version' '' -- -h
@@ -41,23 +49,41 @@ expect 2 0 1 '' "--help" -- surplus-argument
 expect 1 0 1 '' 'DISPLAY.*WAYLAND_DISPLAY' --
 DISPLAY=:64999 expect 1 0 1 '' '^eyediagram: cannot open the display .*:64999' --
 
+program_gone() { ! kill -0 "$pid" 2>/dev/null; }
+# The program catches SIGTERM once its toolkit is up (any warning about
+# fonts written before that) and it has set up its quit signals, which then
+# close its window whenever they come.
+catches_sigterm() {
+  local caught
+  caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status" 2>/dev/null) &&
+    (((0x$caught >> (15 - 1)) & 1))
+}
+started_or_gone() { catches_sigterm || program_gone; }
+
 # Starts the program on the offscreen platform, which needs no display,
-# lets it run for a second and ends it with SIGTERM; WHAT names the case.
+# waits until it is up, sees that it keeps running for a second and ends it
+# with SIGTERM; WHAT names the case.
 run_offscreen() {
   local what=$1
   shift
   XDG_RUNTIME_DIR=$workdir "$@" "$exe" -platform offscreen >"$workdir/out" 2>"$workdir/err" &
-  local pid=$!
-  sleep 1
-  if kill -0 "$pid" 2>/dev/null; then
-    kill -TERM "$pid"
+  pid=$!
+  if ! wait_until "$start_deadline" started_or_gone; then
+    kill -KILL "$pid"
     wait "$pid"
-    local status=$?
-    ((status == 0)) || fail "$what: status $status after SIGTERM"
-  else
+    fail "$what: not up within ${start_deadline} s: $(cat "$workdir/err")"
+    return
+  fi
+  program_gone || sleep 1
+  if program_gone; then
     wait "$pid"
     fail "$what: ended at once with status $?: $(cat "$workdir/err")"
+    return
   fi
+  kill -TERM "$pid"
+  wait "$pid"
+  local status=$?
+  ((status == 0)) || fail "$what: status $status after SIGTERM"
 }
 
 # -platform goes to the toolkit: the program starts without any display.

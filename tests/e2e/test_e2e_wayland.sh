@@ -28,7 +28,6 @@ readonly exit_deadline=${E2E_EXIT_DEADLINE:-20}
 source "$(dirname "${BASH_SOURCE[0]}")/runner_lib.sh"
 
 program_gone() { ! kill -0 "$program_pid" 2>/dev/null; }
-window_destroyed() { client_log | grep -q 'xdg_toplevel@[0-9]*\.destroy()'; }
 window_up_or_program_gone() { window_shown || program_gone; }
 
 # The compositor's record, since the program was started, of the client that
@@ -38,6 +37,18 @@ client_log() {
   client=$(tail -n +"$log_start" "$E2E_WESTON_LOG" |
     grep -m1 'xdg_toplevel@[0-9]*\.set_title("Eye Diagram for E2PR4")' | grep -o 'client 0x[0-9a-f]*')
   [[ -n $client ]] && tail -n +"$log_start" "$E2E_WESTON_LOG" | grep -F "$client "
+}
+
+# Questions about that record read all of it before they match: a grep -q
+# that stops at its first match ends the writer of its pipe with SIGPIPE,
+# which pipefail turns into a failure however the match went.
+app_id_set() {
+  local record
+  record=$(client_log) && [[ $record == *"set_app_id(\"$app_id\")"* ]]
+}
+window_destroyed() {
+  local record
+  record=$(client_log) && [[ $record =~ xdg_toplevel@[0-9]+\.destroy\(\) ]]
 }
 
 # The window is up once the compositor has configured it and received a
@@ -77,7 +88,8 @@ wait_program() {
 
 # SIGTERM ends the program as a close of its window does.
 if start_program; then
-  client_log | grep -qF "set_app_id(\"$app_id\")" || fail "the app id is not \"$app_id\""
+  wait_until "$window_deadline" app_id_set ||
+    fail "the app id is not \"$app_id\" within ${window_deadline} s: $(client_log | grep -o 'set_app_id(.*)')"
   kill -TERM "$program_pid"
   wait_program
   [[ $status == 0 ]] || fail "after SIGTERM the program ended with status $status"

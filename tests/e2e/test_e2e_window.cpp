@@ -13,14 +13,6 @@ namespace {
 
 using e2e::milliseconds;
 
-// xprop's report of PROPERTY on the program's window; empty if unreadable.
-QString WindowProperty(const e2e::Program& app, const QString& property)
-{
-    const e2e::ToolResult result
-        = e2e::RunTool(QStringLiteral("xprop"), {QStringLiteral("-id"), app.WindowHex(), property});
-    return result.Ok() ? result.out : QString();
-}
-
 // "LABEL: W by H" from an xprop size-hints report, or an empty size.
 QSize SizeHint(const QString& hints, const QString& label)
 {
@@ -42,19 +34,21 @@ protected:
 TEST_F(E2eWindow, HasAFixedSizeThatTheWindowManagerWillNotChange)
 {
     const QSize fixed(e2e::kClientWidth, e2e::kClientHeight);
-    const QString hints = WindowProperty(FApp, QStringLiteral("WM_NORMAL_HINTS"));
+    QString hints;
+    e2e::WaitUntil([&] {
+        hints = FApp.Property(QStringLiteral("WM_NORMAL_HINTS"));
+        return SizeHint(hints, QStringLiteral("minimum size")) == fixed
+            && SizeHint(hints, QStringLiteral("maximum size")) == fixed;
+    });
     EXPECT_EQ(SizeHint(hints, QStringLiteral("minimum size")), fixed) << qPrintable(hints);
     EXPECT_EQ(SizeHint(hints, QStringLiteral("maximum size")), fixed) << qPrintable(hints);
 
     // The window manager publishes what it lets the user do with the window.
     QString actions;
-    ASSERT_TRUE(e2e::WaitUntil(
-        [&] {
-            actions = WindowProperty(FApp, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
-            return actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"));
-        },
-        milliseconds(5000)))
-        << qPrintable(actions);
+    ASSERT_TRUE(e2e::WaitUntil([&] {
+        actions = FApp.Property(QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
+        return actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"));
+    })) << qPrintable(actions);
     EXPECT_TRUE(actions.contains(QStringLiteral("_NET_WM_ACTION_MINIMIZE"))) << qPrintable(actions);
     for (const char* forbidden :
         {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
@@ -70,6 +64,9 @@ TEST_F(E2eWindow, HasAFixedSizeThatTheWindowManagerWillNotChange)
         {QStringLiteral("-i"), QStringLiteral("-r"), id, QStringLiteral("-e"),
             QStringLiteral("0,-1,-1,800,600")})
                     .Ok());
+    // Only once the window manager has handled both does an unchanged size
+    // say anything.
+    ASSERT_TRUE(FApp.SyncWithWindowManager());
     QSize size = fixed;
     EXPECT_FALSE(e2e::WaitUntil(
         [&] {
@@ -91,21 +88,24 @@ TEST_F(E2eWindow, AFullScreenRequestIsUndone)
         {QStringLiteral("-i"), QStringLiteral("-r"), FApp.WindowHex(), QStringLiteral("-b"),
             QStringLiteral("add,fullscreen")})
                     .Ok());
+    // Before the window manager has handled the request the window looks
+    // just as it does once the program has undone it.
+    ASSERT_TRUE(FApp.SyncWithWindowManager());
     QString state;
     QRect frame;
     EXPECT_TRUE(e2e::WaitUntil(
         [&] {
-            state = WindowProperty(FApp, QStringLiteral("_NET_WM_STATE"));
+            state = FApp.Property(QStringLiteral("_NET_WM_STATE"));
             frame = FApp.FrameRect();
             return !state.isEmpty() && !state.contains(QStringLiteral("FULLSCREEN"))
-                && frame.height() > e2e::kClientHeight;
+                && frame.size() == frameBefore.size();
         },
-        milliseconds(10000), milliseconds(100)))
+        e2e::kDeadline, milliseconds(100)))
         << qPrintable(state) << " frame " << frame.width() << " x " << frame.height();
     // And it stays so.
     EXPECT_FALSE(e2e::WaitUntil(
         [&] {
-            return WindowProperty(FApp, QStringLiteral("_NET_WM_STATE"))
+            return FApp.Property(QStringLiteral("_NET_WM_STATE"))
                 .contains(QStringLiteral("FULLSCREEN"));
         },
         milliseconds(1000), milliseconds(100)));
@@ -125,7 +125,7 @@ TEST_F(E2eWindow, ShowsABlackPictureAndTwoButtonsOnAPlainBackground)
             return !shot.isNull()
                 && e2e::CountPixels(shot, e2e::kPicture, e2e::kBlack) == pictureArea;
         },
-        milliseconds(5000), milliseconds(200));
+        e2e::kDeadline, milliseconds(200));
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(e2e::SavePng(shot, e2e::ArtifactPath(QStringLiteral("window_at_startup.png"))));
     ASSERT_EQ(shot.size(), QSize(e2e::kClientWidth, e2e::kClientHeight));

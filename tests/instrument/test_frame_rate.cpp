@@ -51,7 +51,7 @@ TEST_F(PictureMenu, TheFrameRateCapPacesTheSameFramesAndStopStillActsAtOnce)
 TEST_F(PictureMenu, TheCappedLoopAllocatesNothing)
 {
     FInstrument.pacer.SetFrameRate(240);
-    const CountedLoop loop = CountLoopAllocations(*FForm, 50, 250);
+    const CountedLoop loop = CountLoopAllocations(*FForm, 12, 48);
     EXPECT_GE(loop.frames, 10) << "frames counted";
     EXPECT_EQ(loop.allocations, 0);
 }

@@ -70,6 +70,23 @@ void ClickNow(TButton* button)
     static_cast<QAbstractButton*>(button->Widget())->click();
 }
 
+// Calls CALL from TIMER's second timeout, 30 ms apart. Timers fire only
+// from the loop's event dispatch, at most once in each, and the loop draws a
+// frame before every dispatch: at least two frames come first, however
+// slowly a loaded machine draws them, which a single 30 ms timeout cannot
+// promise.
+void AtSecondTimeout(QTimer& timer, std::function<void()> call)
+{
+    QObject::connect(
+        &timer, &QTimer::timeout, [&timer, call = std::move(call), timeouts = 0]() mutable {
+            if (++timeouts < 2)
+                return;
+            timer.stop();
+            call();
+        });
+    timer.start(30);
+}
+
 bool Dark(QRgb pixel)
 {
     return qGray(pixel) < 128;
@@ -119,7 +136,8 @@ TEST_F(RunStop, StopWhileIdleOnlyMovesTheFocusAndRunThenAnimates)
 
     bool stopFocusedWhileAnimating = false;
     Later([&] { stopFocusedWhileAnimating = FForm->Button2->Focused(); });
-    QTimer::singleShot(30, [&] { ClickNow(FForm->Button2); });
+    QTimer stop;
+    AtSecondTimeout(stop, [&] { ClickNow(FForm->Button2); });
     ClickNow(FForm->Button1);
     const long draws = DrawsSince(before);
     EXPECT_GT(draws, kSynthesisDraws + kFrameDraws) << "more than one frame";
@@ -135,7 +153,8 @@ TEST_F(RunStop, StopDuringTheAnimationEndsTheLoopAtTheFrameBoundary)
 {
     const uint32_t before = RandomState;
     uint32_t atStop = 0;
-    QTimer::singleShot(30, [&] {
+    QTimer stop;
+    AtSecondTimeout(stop, [&] {
         atStop = RandomState;
         ClickNow(FForm->Button2);
     });
@@ -269,7 +288,7 @@ TEST_F(RunStop, ExceptionInTheLoopLeavesTheHandlerAndTheNextRunStartsAfresh)
 // the loop's own work is the same either way.
 TEST_F(RunStop, TheFrameLoopAllocatesNothing)
 {
-    const CountedLoop loop = CountLoopAllocations(*FForm, 0, 50);
+    const CountedLoop loop = CountLoopAllocations(*FForm, 0, 20);
     EXPECT_GE(loop.frames, 10) << "frames counted";
     EXPECT_EQ(loop.allocations, 0);
 }

@@ -20,8 +20,8 @@ Outcome RunWindow(std::vector<std::string> arguments, const char* platform)
     run.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
     if (platform)
         run.set.push_back({"QT_QPA_PLATFORM", platform});
-    // Long enough to be sure it did not end by itself; SIGTERM then closes
-    // the window, and the program ends with status 0.
+    // Long enough after it is up to be sure it did not end by itself;
+    // SIGTERM then closes the window, and the program ends with status 0.
     run.terminateAfter = std::chrono::milliseconds(1500);
     run.timeout = std::chrono::seconds(60);
     const char* program = std::getenv("EYEDIAGRAM_EXE");

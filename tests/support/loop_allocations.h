@@ -1,10 +1,12 @@
 // loop_allocations.h - the heap allocations of the running frame loop.
 //
 // CountLoopAllocations hides the window (so that Qt has nothing to repaint:
-// the loop's own work is the same either way), presses "&Run", counts every
-// allocation from startMs into the animation until stopMs, when it presses
-// "&Stop", and returns the count with the frames drawn meanwhile (from how
-// far the program's random generator advanced: 15 draws a frame). Link
+// the loop's own work is the same either way), presses "&Run", lets the loop
+// draw skipFrames frames, counts every allocation over the next countFrames,
+// then presses "&Stop", and returns the count with the frames drawn
+// meanwhile (from how far the program's random generator advanced: 15 draws
+// a frame). The frames are counted, not timed: a loaded machine draws fewer
+// of them in a given time, never fewer of them in the count. Link
 // allocation_counter.
 #pragma once
 
@@ -25,25 +27,35 @@ struct CountedLoop {
     long allocations = 0;
 };
 
-inline CountedLoop CountLoopAllocations(TForm1& form, int startMs, int stopMs)
+inline CountedLoop CountLoopAllocations(TForm1& form, long skipFrames, long countFrames)
 {
     form.Widget()->hide();
     Application.ProcessMessages();
-    uint32_t atStart = 0, atEnd = 0;
-    QTimer start, stop;
-    start.setSingleShot(true);
-    stop.setSingleShot(true);
-    QObject::connect(&start, &QTimer::timeout, [&] {
-        atStart = RandomState;
-        allocation_counter::Start();  // on the GUI thread, where the loop runs
+    // A timer that the loop's event dispatch fires looks at the generator:
+    // frames are counted from its first look, which comes after the first
+    // frame, and the count starts and ends at a look.
+    bool looked = false, counting = false;
+    uint32_t atFirstLook = 0, atStart = 0, atEnd = 0;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!looked) {
+            looked = true;
+            atFirstLook = RandomState;
+        }
+        const long drawn
+            = random_sequence::DrawsBetween(atFirstLook, RandomState) / kTracesPerFrame;
+        if (!counting && drawn >= skipFrames) {
+            counting = true;
+            atStart = RandomState;
+            allocation_counter::Start();  // on the GUI thread, where the loop runs
+        } else if (counting && drawn >= skipFrames + countFrames) {
+            allocation_counter::Stop();
+            atEnd = RandomState;
+            look.stop();
+            form.Button2Click(form.Button2);
+        }
     });
-    QObject::connect(&stop, &QTimer::timeout, [&] {
-        allocation_counter::Stop();
-        atEnd = RandomState;
-        form.Button2Click(form.Button2);
-    });
-    start.start(startMs);
-    stop.start(stopMs);
+    look.start(1);
     form.Button1Click(form.Button1);
     allocation_counter::Stop();
     return {random_sequence::DrawsBetween(atStart, atEnd) / kTracesPerFrame,

@@ -1,12 +1,14 @@
 // run_program.h - the built program run as a shell runs it, for the tests
 // that need what QProcess cannot give: arguments that are bytes rather than
 // text, an environment with variables removed, standard error on a
-// pseudo-terminal, and a look at standard error while the program runs.
+// pseudo-terminal, a look at standard error while the program runs, and a
+// SIGTERM sent once the program is ready for it.
 #pragma once
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <poll.h>
@@ -30,10 +32,30 @@ struct Launch {
     // of it arrives.
     std::function<void(pid_t, const std::string&)> watchErr;
     std::chrono::seconds timeout{120};
-    // When set, SIGTERM goes to the program after this long, for a program
-    // that runs until it is told to end (its window).
+    // When set, SIGTERM goes to the program this long after it has begun to
+    // catch SIGTERM, for a program that runs until it is told to end (its
+    // window). Until it catches the signal it would only be killed by it,
+    // and on a loaded machine no fixed time after the start is sure to be
+    // late enough.
     std::chrono::milliseconds terminateAfter{0};
 };
+
+// Whether process PROGRAM has a handler of its own for signal SIGNAL (as
+// /proc tells); false when that cannot be read.
+inline bool CatchesSignal(pid_t program, int signal)
+{
+    const std::string path = "/proc/" + std::to_string(program) + "/status";
+    std::FILE* status = std::fopen(path.c_str(), "r");
+    if (!status)
+        return false;
+    unsigned long long caught = 0;
+    bool found = false;
+    char line[256];
+    while (!found && std::fgets(line, sizeof line, status))
+        found = std::sscanf(line, "SigCgt: %llx", &caught) == 1;
+    std::fclose(status);
+    return found && ((caught >> (signal - 1)) & 1u) != 0;
+}
 
 struct Outcome {
     bool finished = false;  // false: it could not start or ran out of time
@@ -85,14 +107,22 @@ inline Outcome RunProgram(const std::string& program, const Launch& run)
     const auto started = std::chrono::steady_clock::now();
     const auto deadline = started + run.timeout;
     bool terminated = false;
+    std::chrono::steady_clock::time_point catching{};  // when it first caught SIGTERM
+    bool catchesTerm = false;
     pollfd ends[2] = {{outPipe[0], POLLIN, 0}, {errRead, POLLIN, 0}};
     std::string* texts[2] = {&outcome.out, &outcome.err};
     int openEnds = 2;
     while (openEnds > 0 && std::chrono::steady_clock::now() < deadline) {
-        if (!terminated && run.terminateAfter.count() > 0
-            && std::chrono::steady_clock::now() - started >= run.terminateAfter) {
-            ::kill(child, SIGTERM);
-            terminated = true;
+        if (!terminated && run.terminateAfter.count() > 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!catchesTerm && CatchesSignal(child, SIGTERM)) {
+                catchesTerm = true;
+                catching = now;
+            }
+            if (catchesTerm && now - catching >= run.terminateAfter) {
+                ::kill(child, SIGTERM);
+                terminated = true;
+            }
         }
         if (::poll(ends, 2, 100) < 0 && errno != EINTR)
             break;
