@@ -4,6 +4,8 @@
 #include "desktop/headless.h"
 #include "desktop/output_file.h"
 #include "desktop/quit_signals.h"
+#include "desktop/quoted_name.h"
+#include "desktop/standard_output.h"
 #include "instrument/install.h"
 #include "instrument/instrument.h"
 #include "instrument/picture_file.h"
@@ -39,8 +41,10 @@ int RunRender(
     const ProgramOptions& options, TInstrument& instrument, std::ostream& err, bool errIsTerminal)
 {
     std::string error;
-    if (!CheckOutputFile(options.outputFile, error)) {
-        err << "eyediagram: " << error << '\n';
+    const bool toStandardOutput = options.outputFile == kStandardOutputName;
+    if (!CheckOutputFile(options.outputFile, error)
+        || (toStandardOutput && !CheckStandardOutput(error))) {
+        err << "eyediagram: " << WithQuotedName(error, options.outputFile) << '\n';
         return kExitFailure;
     }
     NoteQuitSignals();
@@ -58,6 +62,6 @@ int RunRender(
     }
     if (saved)
         return kExitSuccess;
-    err << "eyediagram: " << error << '\n';
+    err << "eyediagram: " << WithQuotedName(error, options.outputFile) << '\n';
     return kExitFailure;
 }
