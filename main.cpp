@@ -5,10 +5,13 @@
 // does not understand; 1 when there is no display to open or the connection
 // to it is lost. A mode without a window (modes/no_window.h) ends it
 // before the window with a status of its own (a render stopped by a quit
-// signal ends by that signal).
+// signal ends by that signal). Whatever goes to standard output is checked
+// to its last byte (desktop/standard_output.h): a failure is one line and
+// status 1.
 #include "desktop/application_icon.h"
 #include "desktop/display.h"
 #include "desktop/quit_signals.h"
+#include "desktop/standard_output.h"
 #include "instrument/install.h"
 #include "instrument/instrument.h"
 #include "main_window/label_face_warning.h"
@@ -20,23 +23,45 @@
 #include "platform/exception.h"
 
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+namespace {
+
+// The help or the version, written as every output of the program is:
+// checked to the last byte and at its close.
+int Printed(const std::string& text, int status)
+{
+    if (text.empty())
+        return status;
+    ReportBrokenPipes();
+    std::string error;
+    if (WriteStandardOutput(text, error) && CloseStandardOutput(error))
+        return status;
+    std::cerr << "eyediagram: " << error << '\n';
+    return kExitFailure;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    const ParsedCommandLine commandLine = ParseCommandLine(argc, argv, std::cout, std::cerr);
+    // Before anything opens a file that could take a closed stream's number.
+    HoldClosedStandardStreams();
+    std::ostringstream printed;
+    const ParsedCommandLine commandLine = ParseCommandLine(argc, argv, printed, std::cerr);
     if (commandLine.exitStatus)
-        return *commandLine.exitStatus;
+        return Printed(printed.str(), *commandLine.exitStatus);
     // The tools' state; it outlives the window's use of it.
     TInstrument instrument;
     if (const std::optional<int> status = ApplyOptions(commandLine.options, instrument, std::cerr))
         return *status;
     if (NeedsNoWindow(commandLine.options))
         return RunWithoutWindow(
-            commandLine.options, instrument, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+            commandLine.options, instrument, std::cerr, isatty(STDERR_FILENO) != 0);
     if (!DisplayConfigured(argc, argv)) {
         ReportNoDisplay(std::cerr);
         return kExitFailure;

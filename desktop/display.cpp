@@ -1,5 +1,7 @@
 #include "desktop/display.h"
 
+#include "desktop/quoted_name.h"
+
 #include <QMessageLogContext>
 #include <QString>
 #include <QtGlobal>
@@ -27,7 +29,8 @@ QString Describe(const char* variable)
     const char* value = std::getenv(variable);
     if (!value || !*value)
         return QStringLiteral("%1 unset").arg(QLatin1String(variable));
-    return QStringLiteral("%1=%2").arg(QLatin1String(variable), QString::fromLocal8Bit(value));
+    return QStringLiteral("%1=%2").arg(
+        QLatin1String(variable), QString::fromStdString(PrintableText(value)));
 }
 
 struct HeldMessage {
@@ -49,7 +52,7 @@ void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString
     const QString reason = gHeldMessages.empty() ? text : gHeldMessages.front().text;
     std::fprintf(stderr, "eyediagram: cannot open the display (%s, %s): %s\n",
         qPrintable(Describe("DISPLAY")), qPrintable(Describe("WAYLAND_DISPLAY")),
-        qPrintable(reason.section(QLatin1Char('\n'), 0, 0)));
+        PrintableText(reason.section(QLatin1Char('\n'), 0, 0).toStdString()).c_str());
     _exit(1);
 }
 
@@ -93,10 +96,11 @@ bool DisplayConfigured(int argc, const char* const* argv)
 {
     if (Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM"))
         return true;
-    // The toolkit's own option, with one dash or two, with its value
+    // The toolkit's own options that name a display (-platform, and the
+    // X11 platform's -display), with one dash or two, with the value
     // following or after "=".
     for (int i = 1; i < argc; ++i)
-        for (const char* option : {"-platform", "--platform"})
+        for (const char* option : {"-platform", "--platform", "-display", "--display"})
             if (const size_t n = std::strlen(option);
                 std::strncmp(argv[i], option, n) == 0 && (argv[i][n] == '\0' || argv[i][n] == '='))
                 return true;

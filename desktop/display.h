@@ -1,14 +1,16 @@
 // display.h - the program's display: whether there is one to open, and the
 // end of the program when the connection to it is lost.
 //
-// Without DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM or a -platform option
-// the toolkit has nothing to connect to and would abort; DisplayConfigured
-// lets the entry point say so itself and exit with a plain failure. A
-// display that is named but cannot be opened (no server there, no access)
-// makes the toolkit abort too: while a TDisplayOpening exists, the toolkit's
-// messages are held back, and should one of them be fatal, one line naming
-// the display and the first of them goes to stderr and the process ends with
-// status 1. Otherwise they are passed on when the TDisplayOpening goes.
+// Without DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM, a -platform option or
+// a -display option (X11's display named on the command line) the toolkit
+// has nothing to connect to and would abort; DisplayConfigured lets the
+// entry point say so itself and exit with a plain failure. A display that
+// is named but cannot be opened (no server there, no access) makes the
+// toolkit abort too: while a TDisplayOpening exists, the toolkit's messages
+// are held back, and should one of them be fatal, one line naming the
+// display and the first of them goes to stderr (control bytes escaped, as
+// desktop/quoted_name.h does) and the process ends with status 1.
+// Otherwise they are passed on when the TDisplayOpening goes.
 //
 // When the X server dies or drops the connection (xkill) the toolkit prints
 // one line about it and calls exit(1) from inside its event dispatch. The

@@ -7,7 +7,10 @@
 // XDG_RUNTIME_DIR (a cron job, a container, a session without a login
 // manager) the toolkit would warn about it on every run; such a run gets a
 // private runtime folder of its own instead, removed again at exit (and by
-// RemovePrivateRuntimeFolder before a process ends otherwise).
+// RemovePrivateRuntimeFolder before a process ends otherwise). A signal
+// that ends the process (all but SIGKILL and SIGSTOP, and those the
+// program already handles or ignores) removes it too, and then ends the
+// process as it would have.
 void UseNoDisplay();
 
 // Removes the private runtime folder UseNoDisplay made, if any.

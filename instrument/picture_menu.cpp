@@ -2,8 +2,10 @@
 #include "instrument/picture_menu.h"
 
 #include "desktop/placement.h"
+#include "desktop/quoted_name.h"
 #include "desktop/screen.h"
 #include "files/file_kind.h"
+#include "files/output_file.h"
 #include "instrument/eye_opening_window.h"
 #include "instrument/instrument.h"
 #include "instrument/picture_file.h"
@@ -18,8 +20,14 @@
 #include <cstring>
 #include <optional>
 #include <span>
-#include <sstream>
 #include <vector>
+
+#include <QMessageBox>
+#include <QString>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -282,35 +290,61 @@ void TPictureMenu::LoadPalette()
     // The component reads a file it cannot read as no bytes without a word,
     // so the menu says it.
     if (const FileForReading file(image.FPaletteFile); !file.Problem().empty())
-        throw Exception("cannot read '" + image.FPaletteFile + "': " + file.Problem());
+        throw Exception("cannot read " + QuotedName(image.FPaletteFile) + ": " + file.Problem());
 }
 
 // The layer is shown as it is saved, so the file holds exactly the picture
 // the window shows.
 void TPictureMenu::SavePicture()
 {
-    const std::optional<std::string> name
-        = AskFileName("Save Picture", "PNG pictures (*.png)|*.png", "png", "eyediagram.png");
+    const std::optional<std::string> name = AskFileName(
+        "Save Picture", "PNG pictures (*.png)|*.png", "png", "eyediagram.png", OutputKind::Binary);
     if (!name)
         return;
     ShowLayer();
     std::string error;
     if (!::SavePicture(*FForm.xmg, FTools.ShownLayer(), *name, error))
-        throw Exception(error);
+        throw Exception(WithQuotedName(error, *name));
 }
 
-// The save dialog's answer; empty when it was cancelled.
-std::optional<std::string> TPictureMenu::AskFileName(
-    const char* title, const char* filter, const char* extension, const char* suggested)
+// The save dialog's answer; empty when it was cancelled. A name the writer
+// would refuse (a named pipe, a device, a folder, a missing folder) is
+// refused at once, in a message box, before any question about replacing
+// it; only then does a file that is there get the question the dialog
+// itself would ask, and "No" opens the dialog again, as its own does.
+std::optional<std::string> TPictureMenu::AskFileName(const char* title, const char* filter,
+    const char* extension, const char* suggested, OutputKind kind)
 {
     TSaveDialog dialog(this);
     dialog.Title = title;
     dialog.Filter = filter;
     dialog.DefaultExt = extension;
     dialog.FileName = suggested;
-    if (!dialog.Execute())
-        return std::nullopt;
-    return dialog.FileName;
+    dialog.OverwritePrompt = false;
+    for (;;) {
+        if (!dialog.Execute())
+            return std::nullopt;
+        std::string error;
+        if (!CheckOutputFile(dialog.FileName, error, kind))
+            throw Exception(WithQuotedName(error, dialog.FileName));
+        if (ConfirmReplacing(title, dialog.FileName))
+            return dialog.FileName;
+    }
+}
+
+// Whether the file name may be replaced: yes when there is none, else the
+// user's answer to the question the toolkit's dialog asks, "No" its default.
+bool TPictureMenu::ConfirmReplacing(const char* title, const std::string& name)
+{
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) != 0)
+        return true;
+    const std::string base = name.substr(name.find_last_of('/') + 1);
+    const QString question
+        = QString::fromStdString(QuotedName(base) + " already exists.\nDo you want to replace it?");
+    return QMessageBox::warning(FForm.Widget(), QString::fromUtf8(title), question,
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 void TPictureMenu::Clear()
@@ -328,12 +362,11 @@ void TPictureMenu::ExportWaveform()
 {
     if (!FHaveWaveform)
         throw Exception("No waveform yet: press Run first.");
-    const std::optional<std::string> name
-        = AskFileName("Export Waveform", "CSV files (*.csv)|*.csv", "csv", "waveform.csv");
+    const std::optional<std::string> name = AskFileName(
+        "Export Waveform", "CSV files (*.csv)|*.csv", "csv", "waveform.csv", OutputKind::Text);
     if (!name)
         return;
     std::string error;
-    std::ostringstream unused;
-    if (!::ExportWaveform(*name, FTools.Clean(), FTools.Signal(), unused, error))
-        throw Exception(error);
+    if (!::ExportWaveform(*name, FTools.Clean(), FTools.Signal(), error))
+        throw Exception(WithQuotedName(error, *name));
 }

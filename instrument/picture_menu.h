@@ -10,8 +10,14 @@
 //
 // A frame rate or signal-to-noise ratio given on the command line that is
 // not among the choices is added to them, checked.
+//
+// Save picture and Export waveform refuse a name that cannot be written (a
+// named pipe, a device, a folder) before they ask whether to replace a file
+// that is there; a name in a message box is quoted as desktop/quoted_name.h
+// quotes it.
 #pragma once
 
+#include "files/output_file.h"
 #include "instrument/instrument.h"
 #include "platform/popup_menu.h"
 
@@ -58,8 +64,9 @@ private:
     void ShowLayer();
     void LoadPalette();
     void SavePicture();
-    std::optional<std::string> AskFileName(
-        const char* title, const char* filter, const char* extension, const char* suggested);
+    std::optional<std::string> AskFileName(const char* title, const char* filter,
+        const char* extension, const char* suggested, OutputKind kind);
+    bool ConfirmReplacing(const char* title, const std::string& name);
     void Clear();
 
     TForm1& FForm;

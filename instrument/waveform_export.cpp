@@ -1,6 +1,7 @@
 // waveform_export.cpp - the waveform's text, and writing it out whole.
 #include "instrument/waveform_export.h"
 
+#include "desktop/standard_output.h"
 #include "files/output_file.h"
 #include "main_window/simulation/channel_model.h"
 
@@ -32,17 +33,11 @@ std::string WaveformCsv(const float* clean, const float* signal)
     return text;
 }
 
-bool ExportWaveform(const std::string& fileName, const float* clean, const float* signal,
-    std::ostream& out, std::string& error)
+bool ExportWaveform(
+    const std::string& fileName, const float* clean, const float* signal, std::string& error)
 {
     const std::string text = WaveformCsv(clean, signal);
-    if (fileName != "-")
-        return WriteFileWhole(fileName, text, error);
-    out << text;
-    out.flush();
-    if (!out) {
-        error = "cannot write the waveform to standard output";
-        return false;
-    }
-    return true;
+    if (fileName == kStandardOutputName)
+        return WriteStandardOutput(text, error);
+    return WriteFileWhole(fileName, text, error);
 }

@@ -7,15 +7,15 @@
 // as the very same single-precision number.
 #pragma once
 
-#include <ostream>
 #include <string>
 
 // The text for the 8000 samples of clean and signal.
 std::string WaveformCsv(const float* clean, const float* signal);
 
-// Writes the text to fileName, or to out when fileName is "-". A file is
-// written as every file of the program is (files/output_file.h): only a
-// missing or regular file is replaced, whole, so a failure leaves none
-// behind; false with a one-line reason in error.
-bool ExportWaveform(const std::string& fileName, const float* clean, const float* signal,
-    std::ostream& out, std::string& error);
+// Writes the text to fileName, or to standard output when fileName is "-"
+// (desktop/standard_output.h, every byte checked). A file is written as
+// every file of the program is (files/output_file.h): only a missing or
+// regular file is replaced, whole, so a failure leaves none behind; false
+// with a one-line reason in error.
+bool ExportWaveform(
+    const std::string& fileName, const float* clean, const float* signal, std::string& error);

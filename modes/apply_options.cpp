@@ -1,6 +1,7 @@
 // apply_options.cpp - the settings, and the palette file staged.
 #include "modes/apply_options.h"
 
+#include "desktop/quoted_name.h"
 #include "instrument/instrument.h"
 #include "ximage3/ximage3.h"
 
@@ -18,8 +19,8 @@ std::optional<int> ApplyOptions(
         TInstrument::StagedPalette staged{};
         const std::optional<size_t> bytes = ReadPaletteFile(options.paletteFile, staged.entries);
         if (!bytes) {
-            err << "eyediagram: cannot read the palette file '" << options.paletteFile
-                << "' (missing, unreadable or not a regular file)\n";
+            err << "eyediagram: cannot read the palette file " << QuotedName(options.paletteFile)
+                << " (missing, unreadable or not a regular file)\n";
             return kExitFailure;
         }
         staged.bytes = *bytes;

@@ -5,6 +5,7 @@
 // through QCommandLineParser, which lays it out.
 #include "modes/command_line.h"
 
+#include "desktop/quoted_name.h"
 #include "signal_models/noise.h"
 
 #include <QCommandLineOption>
@@ -138,6 +139,10 @@ std::string HelpText()
     }
     QString text = parser.helpText();
     text.replace(QStringLiteral("<executable_name>"), QString::fromLatin1(kProgramName));
+    text += QStringLiteral(
+        "\nEvery option takes one dash or two, and its value as the next word or after '='\n"
+        "(--render=200, -output=eye.png).\n"
+        "Qt's own options (-platform, -display, -style, ...) are passed to the toolkit.\n");
     return text.toStdString();
 }
 
@@ -171,7 +176,7 @@ std::optional<Words> SplitWords(int argc, const char* const* argv, std::string& 
     for (int i = 1; i < argc; ++i) {
         const std::string_view word = argv[i];
         if (word.size() < 2 || word[0] != '-' || word == "--") {
-            problem = "unexpected argument '" + std::string(word) + "'";
+            problem = "unexpected argument " + QuotedName(word);
             return std::nullopt;
         }
         const bool singleDash = word[1] != '-';
@@ -186,7 +191,7 @@ std::optional<Words> SplitWords(int argc, const char* const* argv, std::string& 
         const bool toolkitValue = !ours && Contains(kToolkitOptionsWithValue, body);
         const bool toolkitFlag = !ours && Contains(kToolkitFlags, body);
         if (!ours && !toolkitValue && !toolkitFlag) {
-            problem = "unknown option '" + typed + "'";
+            problem = "unknown option " + QuotedName(typed);
             return std::nullopt;
         }
         const std::string canonical = ours ? ours->name : std::string(body);
@@ -231,7 +236,8 @@ std::optional<double> FiniteNumber(const std::string& text)
 
 std::string BadValue(std::string_view option, std::string_view expected, const std::string& value)
 {
-    return "--" + std::string(option) + " takes " + std::string(expected) + ", not '" + value + "'";
+    return "--" + std::string(option) + " takes " + std::string(expected) + ", not "
+        + QuotedName(value);
 }
 
 std::string Lowered(std::string text)

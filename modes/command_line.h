@@ -21,7 +21,9 @@
 // given twice, and options that ask for two things at once (any two of
 // --render, --eye-opening and --export-waveform, any of them with
 // --frame-rate) are each one line on
-// standard error that ends in a hint; exit status 2 (kExitUsage).
+// standard error that ends in a hint; exit status 2 (kExitUsage). A word
+// the line names is quoted as the shell would (desktop/quoted_name.h), so
+// the line stays one line whatever bytes the word holds.
 #pragma once
 
 #include "main_window/simulation/targets.h"

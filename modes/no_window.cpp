@@ -1,6 +1,8 @@
 // no_window.cpp - the first waveform's eyes and numbers, and the render.
 #include "modes/no_window.h"
 
+#include "desktop/quoted_name.h"
+#include "desktop/standard_output.h"
 #include "instrument/instrument.h"
 #include "instrument/waveform_export.h"
 #include "main_window/simulation/channel_model.h"
@@ -11,32 +13,51 @@
 
 namespace {
 
-void PrintEyes(const TInstrument& instrument, std::ostream& out)
+std::string EyesText(const TInstrument& instrument)
 {
+    std::string lines;
     int k = 1;
     for (const EyeOpening& eye : MeasureEyes(
              instrument.Signal(), instrument.Clean(), Target(instrument.WaveformTarget()).topLevel))
-        out << DescribeEye(k++, eye) << '\n';
+        lines += DescribeEye(k++, eye) + '\n';
     if (const EqualiserDesign* equaliser = instrument.WaveformEqualiser())
-        out << DescribeEqualiser(*equaliser) << '\n';
+        lines += DescribeEqualiser(*equaliser) + '\n';
+    return lines;
+}
+
+// The eyes or the waveform; the exit status, with one line on err when the
+// output cannot be written.
+int RunFirstWaveform(const ProgramOptions& options, TInstrument& instrument, std::ostream& err)
+{
+    ComputePulseResponse();
+    instrument.NewWaveform();
+    std::string error;
+    const bool written = options.eyeOpening
+        ? WriteStandardOutput(EyesText(instrument), error)
+        : ExportWaveform(options.exportWaveform, instrument.Clean(), instrument.Signal(), error);
+    if (written)
+        return kExitSuccess;
+    err << "eyediagram: "
+        << (options.eyeOpening ? error : WithQuotedName(error, options.exportWaveform)) << '\n';
+    return kExitFailure;
+}
+
+bool WritesStandardOutput(const ProgramOptions& options)
+{
+    return options.eyeOpening || options.exportWaveform == "-" || options.outputFile == "-";
 }
 
 }  // namespace
 
-int RunWithoutWindow(const ProgramOptions& options, TInstrument& instrument, std::ostream& out,
-    std::ostream& err, bool errIsTerminal)
+int RunWithoutWindow(
+    const ProgramOptions& options, TInstrument& instrument, std::ostream& err, bool errIsTerminal)
 {
-    if (options.renderFrames > 0)
-        return RunRender(options, instrument, err, errIsTerminal);
-    ComputePulseResponse();
-    instrument.NewWaveform();
-    if (options.eyeOpening) {
-        PrintEyes(instrument, out);
-        return kExitSuccess;
-    }
+    ReportBrokenPipes();
+    const int status = options.renderFrames > 0 ? RunRender(options, instrument, err, errIsTerminal)
+                                                : RunFirstWaveform(options, instrument, err);
     std::string error;
-    if (ExportWaveform(options.exportWaveform, instrument.Clean(), instrument.Signal(), out, error))
-        return kExitSuccess;
+    if (status != kExitSuccess || !WritesStandardOutput(options) || CloseStandardOutput(error))
+        return status;
     err << "eyediagram: " << error << '\n';
     return kExitFailure;
 }

@@ -23,5 +23,11 @@ inline bool NeedsNoWindow(const ProgramOptions& options)
 // Runs the mode the command line asks for; the program's exit status (0, or
 // 1 when an output cannot be written, with one line on err). The instrument
 // holds the command line's settings (apply_options.h).
-int RunWithoutWindow(const ProgramOptions& options, TInstrument& instrument, std::ostream& out,
-    std::ostream& err, bool errIsTerminal);
+//
+// Standard output is written as desktop/standard_output.h writes it: every
+// byte checked, and its close at the end too; a reader that has gone is a
+// write that fails ("Broken pipe"), not a signal that ends the program
+// before it has cleaned up. A name in a message is quoted as
+// desktop/quoted_name.h quotes it.
+int RunWithoutWindow(
+    const ProgramOptions& options, TInstrument& instrument, std::ostream& err, bool errIsTerminal);

@@ -3,6 +3,8 @@
 
 #include "desktop/headless.h"
 #include "desktop/quit_signals.h"
+#include "desktop/quoted_name.h"
+#include "desktop/standard_output.h"
 #include "files/output_file.h"
 #include "instrument/install.h"
 #include "instrument/instrument.h"
@@ -40,8 +42,10 @@ int RunRender(
     const ProgramOptions& options, TInstrument& instrument, std::ostream& err, bool errIsTerminal)
 {
     std::string error;
-    if (!CheckOutputFile(options.outputFile, error)) {
-        err << "eyediagram: " << error << '\n';
+    const bool toStandardOutput = options.outputFile == kStandardOutputName;
+    if (!CheckOutputFile(options.outputFile, error)
+        || (toStandardOutput && !CheckStandardOutput(error))) {
+        err << "eyediagram: " << WithQuotedName(error, options.outputFile) << '\n';
         return kExitFailure;
     }
     NoteQuitSignals();
@@ -60,6 +64,6 @@ int RunRender(
     }
     if (saved)
         return kExitSuccess;
-    err << "eyediagram: " << error << '\n';
+    err << "eyediagram: " << WithQuotedName(error, options.outputFile) << '\n';
     return kExitFailure;
 }

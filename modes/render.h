@@ -22,8 +22,9 @@
 class TInstrument;
 
 // The program's exit status: 0, or 1 when the output cannot be written (one
-// line on err, and no file left behind; an output that can never be written
-// is refused before the work). errIsTerminal: whether err shows on a
-// terminal, where the progress goes.
+// line on err, and no file left behind; an output that can never be written,
+// a missing folder or a closed standard output, is refused before the
+// work). errIsTerminal: whether err shows on a terminal, where the progress
+// goes.
 int RunRender(
     const ProgramOptions& options, TInstrument& instrument, std::ostream& err, bool errIsTerminal);

@@ -5,7 +5,10 @@
 // with the per cent done and the time left, cleared at the end. It waits
 // half a second before its first look, and that look decides: a render that
 // will be done within half a second more shows nothing. The clock is asked
-// only every 64 frames.
+// only every 64 frames. The time left reads "42 s", "2 min 05 s" or
+// "1 h 02 min".
+//
+// The clock is steady_clock's, or another function for a test to drive.
 #pragma once
 
 #include <chrono>
@@ -16,8 +19,10 @@ using Clock = std::chrono::steady_clock;
 
 class RenderProgress {
 public:
-    RenderProgress(std::ostream& err, bool shown, int frames)
-        : FErr(err), FEnabled(shown), FFrames(frames)
+    using ClockReading = Clock::time_point (*)();
+
+    RenderProgress(std::ostream& err, bool shown, int frames, ClockReading now = Clock::now)
+        : FErr(err), FEnabled(shown), FFrames(frames), FNow(now), FStart(now())
     {
     }
     ~RenderProgress() { Clear(); }
@@ -28,8 +33,8 @@ public:
     {
         if (!FEnabled || frame % kFramesBetweenLooks != 0)
             return;
-        const Clock::time_point now = Clock::now();
-        if (now - FStart < kQuietStart || now - FLastShown < kBetweenUpdates)
+        const Clock::time_point now = FNow();
+        if (now - FStart < kQuietStart || (FShowing && now - FLastShown < kBetweenUpdates))
             return;
         const double done = static_cast<double>(frame) / FFrames;
         const double elapsed = std::chrono::duration<double>(now - FStart).count();
@@ -72,7 +77,8 @@ private:
     std::ostream& FErr;
     const bool FEnabled;
     const int FFrames;
-    const Clock::time_point FStart = Clock::now();
+    const ClockReading FNow;
+    const Clock::time_point FStart;
     Clock::time_point FLastShown{};
     bool FShowing = false;
     char FLeftText[32] = {};

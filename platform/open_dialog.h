@@ -16,7 +16,8 @@
 //
 // TSaveDialog asks for a name to save under instead: it adds DefaultExt
 // (without its dot) to a typed name that has no suffix, and asks before
-// it confirms the name of a file that exists.
+// it confirms the name of a file that exists, unless OverwritePrompt is
+// false (for a caller that checks the name first and asks itself).
 #pragma once
 
 #include "platform/component.h"
@@ -37,6 +38,7 @@ public:
     std::string FileName;
     std::string InitialDir;
     std::string DefaultExt;
+    bool OverwritePrompt = true;  // saving only
 
 protected:
     bool FSaving = false;

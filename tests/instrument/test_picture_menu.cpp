@@ -37,6 +37,13 @@ bool WriteFile(const QString& path, std::string_view bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes.data(), size) == size;
 }
 
+// The bytes of a file; empty when it cannot be read.
+std::string ScratchRead(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
 TEST_F(PictureMenu, OffersTheToolsWithTheDefaultsChecked)
 {
     Choose({Qt::Key_Escape});
@@ -266,24 +273,31 @@ TEST_F(PictureMenu, NoiseGoesOnTheNextWaveformAndDrawsNothingOfTheProgramsSequen
     EXPECT_FALSE(FInstrument.noise.WaveformSnrDb());
 }
 
-// The text of the next message box, answered as soon as it shows.
+// The texts of the message boxes that show, each answered as soon as it
+// shows. "Replace it?" is answered yes, or no and then the save dialog that
+// opens again is cancelled.
 class MessageBoxWatch {
 public:
-    MessageBoxWatch()
+    explicit MessageBoxWatch(bool replace = true)
     {
-        QObject::connect(&FPoll, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts.push_back(box->text().toStdString());
-                // The save dialog's "replace it?" is answered yes.
-                if (QAbstractButton* yes = box->button(QMessageBox::Yes))
-                    yes->click();
-                else
-                    box->accept();
+        QObject::connect(&FPoll, &QTimer::timeout, [this, replace] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            texts.push_back(box->text().toStdString());
+            if (QAbstractButton* no = box->button(QMessageBox::No); no && !replace) {
+                CancelNextDialog(&reopened);
+                no->click();
+            } else if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
+                yes->click();
+            } else {
+                box->accept();
             }
         });
         FPoll.start(10);
     }
     std::vector<std::string> texts;
+    bool reopened = false;
 
 private:
     QTimer FPoll;
@@ -363,31 +377,62 @@ TEST_F(PictureMenu, CancelInSavePictureWritesNoFile)
         QStringList{});
 }
 
-// Save picture writes what is missing or a regular file, and refuses what
-// is not one (a named pipe here), naming it in a message box and leaving it
-// as it was.
-TEST_F(PictureMenu, SavePictureRefusesWhatIsNotARegularFile)
+// Save picture and Export waveform write what is missing or a regular file,
+// and refuse what is not one (a named pipe here) before any question about
+// replacing it: one message box naming it, and the pipe left as it was.
+TEST_F(PictureMenu, SavePictureAndExportWaveformRefuseWhatIsNotARegularFile)
 {
-    const std::string fifo = FFolder.filePath("pipe.png").toStdString();
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    MessageBoxWatch boxes;
-    AnswerNextDialog(QString::fromStdString(fifo));
-    Choose({Qt::Key_S});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return std::any_of(boxes.texts.begin(), boxes.texts.end(),
-                [](const std::string& text) { return text.rfind("cannot write", 0) == 0; });
-        },
-        5000));
-    EXPECT_EQ(
-        boxes.texts.back(), "cannot write '" + fifo + "': it is a named pipe, not a regular file");
-    struct stat info {};
-    ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISFIFO(info.st_mode));
-    EXPECT_EQ(QDir(FFolder.path())
-                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System),
-        QStringList{"pipe.png"})
-        << "no temporary left";
+    ASSERT_GT(Animate(30), 0);
+    for (const auto& [key, name] : {std::pair(Qt::Key_S, "pipe.png"), {Qt::Key_X, "pipe.csv"}}) {
+        SCOPED_TRACE(name);
+        const std::string fifo = FFolder.filePath(name).toStdString();
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+        MessageBoxWatch boxes;
+        AnswerNextDialog(QString::fromStdString(fifo));
+        Choose({key});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.texts.empty(); }, 5000));
+        QTest::qWait(50);
+        EXPECT_EQ(boxes.texts,
+            std::vector<std::string>{
+                "cannot write '" + fifo + "': it is a named pipe, not a regular file"});
+        struct stat info {};
+        ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        ASSERT_EQ(::unlink(fifo.c_str()), 0);
+        EXPECT_EQ(
+            QDir(FFolder.path())
+                .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System),
+            QStringList{})
+            << "no temporary left";
+    }
+}
+
+// A file that is there is replaced only when the user says so, asked as the
+// dialog itself would ask; "No" opens the dialog again and keeps the file.
+TEST_F(PictureMenu, ReplacingAFileIsAskedFirst)
+{
+    ASSERT_GT(Animate(30), 0);
+    for (const auto& [key, name] : {std::pair(Qt::Key_S, "old.png"), {Qt::Key_X, "old.csv"}}) {
+        SCOPED_TRACE(name);
+        const QString path = FFolder.filePath(name);
+        ASSERT_TRUE(WriteFile(path, "old"));
+        const std::vector<std::string> asked = {
+            std::string("'").append(name).append("' already exists.\nDo you want to replace it?")};
+        {
+            MessageBoxWatch keep(false);
+            AnswerNextDialog(path);
+            Choose({key});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return keep.reopened; }, 5000));
+            EXPECT_EQ(keep.texts, asked);
+            EXPECT_EQ(ScratchRead(path), "old");
+        }
+        MessageBoxWatch replace;
+        AnswerNextDialog(path);
+        Choose({key});
+        EXPECT_EQ(replace.texts, asked);
+        EXPECT_NE(ScratchRead(path), "old");
+        EXPECT_FALSE(ScratchRead(path).empty());
+    }
 }
 
 // Choosing the radio item that is already checked leaves it checked.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,7 +61,12 @@ TEST(CommandLine, HelpShowsUsageAndOurOptionsOnly)
         EXPECT_EQ(o.parsed.exitStatus, kExitSuccess) << spelling;
         EXPECT_EQ(o.out.rfind("Usage: eyediagram [options]\n", 0), 0u) << o.out;
         EXPECT_NE(o.out.find("--version"), std::string::npos);
-        EXPECT_EQ(o.out.find("platform"), std::string::npos) << "the toolkit's options stay hidden";
+        EXPECT_NE(o.out.find("\nQt's own options (-platform, -display, -style, ...) are passed "
+                             "to the toolkit.\n"),
+            std::string::npos)
+            << o.out;
+        EXPECT_EQ(o.out.find("  -platform"), std::string::npos) << "not listed as ours";
+        EXPECT_NE(o.out.find("after '='"), std::string::npos) << o.out;
         EXPECT_EQ(o.err, "");
     }
 }
@@ -169,6 +175,33 @@ TEST(CommandLine, EveryMistakeIsOneLineWithItsHintAndStatus2)
         EXPECT_EQ(o.err.rfind("eyediagram: ", 0), 0u) << o.err;
         EXPECT_NE(o.err.find(phrase), std::string::npos) << o.err;
         EXPECT_NE(o.err.find("(see 'eyediagram --help')\n"), std::string::npos) << o.err;
+    }
+}
+
+// A word the message names is quoted as the shell would, so that whatever
+// bytes it holds the message is one line with no control byte in it.
+TEST(CommandLine, AWordWithControlBytesIsQuotedOnTheOneLine)
+{
+    const std::pair<std::vector<const char*>, std::string> cases[] = {
+        {{"--fo\x1bo"}, "unknown option $'--fo\\eo'"},
+        {{"--\x1b[2J=3"}, "unknown option $'--\\e[2J'"},
+        {{"two\nlines"}, "unexpected argument $'two\\nlines'"},
+        {{"it's"}, "unexpected argument $'it\\'s'"},
+        {{"--snr",
+             "\x9b"
+             "2J"},
+            "not $'\\x9b2J'"},
+        {{"--target", "pr4\r"}, "not $'pr4\\r'"},
+    };
+    for (const auto& [arguments, phrase] : cases) {
+        const Outcome o = Parse(arguments);
+        EXPECT_EQ(o.parsed.exitStatus, kExitUsage);
+        EXPECT_EQ(CountLines(o.err), 1) << o.err;
+        EXPECT_NE(o.err.find(phrase), std::string::npos) << o.err;
+        EXPECT_EQ(std::count_if(o.err.begin(), o.err.end() - 1,
+                      [](char c) { return (unsigned char)c < 0x20 || (unsigned char)c >= 0x7f; }),
+            0)
+            << o.err;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -128,7 +129,53 @@ TEST_F(HeadlessFiles, NamesAreBytes)
     const Outcome missing
         = Render({"--palette", "gone\xe9.pal", "--render", "1", "--output", "x.png"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("'gone\xe9.pal'"), std::string::npos) << "named by its bytes";
+    EXPECT_NE(missing.err.find("$'gone\\xe9.pal'"), std::string::npos)
+        << "named by its bytes, as the shell would quote them: " << missing.err;
+}
+
+// A name or a word with control bytes in it is quoted as the shell would:
+// the message stays one line, with no raw control byte for the terminal.
+TEST_F(HeadlessFiles, ANameWithControlBytesIsQuotedOnTheOneLine)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string phrase;
+    };
+    const Case cases[] = {
+        {{"--render", "1", "--output", "no\ndir/x.png"}, 1, "cannot write $'no\\ndir/x.png': "},
+        {{"--export-waveform", "no\ndir/\x1b[2Jw.csv"}, 1,
+            "cannot write $'no\\ndir/\\e[2Jw.csv': "},
+        {{"--palette", "a\tb\x1b.pal", "--eye-opening"}, 1, "palette file $'a\\tb\\e.pal' "},
+        {{"--fo\x1bo"}, 2, "unknown option $'--fo\\eo'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phrase);
+        const Outcome o = Render(c.arguments);
+        ASSERT_TRUE(o.finished);
+        EXPECT_EQ(o.status, c.status) << o.err;
+        EXPECT_EQ(Lines(o.err), 1) << o.err;
+        EXPECT_NE(o.err.find(c.phrase), std::string::npos) << o.err;
+        EXPECT_EQ(std::count_if(o.err.begin(), o.err.end() - 1,
+                      [](char b) { return (unsigned char)b < 0x20 || (unsigned char)b == 0x7f; }),
+            0)
+            << o.err;
+        EXPECT_EQ(Contents(), std::set<std::string>{});
+    }
+}
+
+// An output that can never be written is refused before the work: a
+// render that would take hours fails at once.
+TEST_F(HeadlessFiles, AHugeRenderIntoAMissingFolderFailsAtOnce)
+{
+    Launch run;
+    run.timeout = std::chrono::seconds(30);
+    const Outcome o = Render({"--render", "1000000000", "--output", Path("missing/x.png")}, run);
+    ASSERT_TRUE(o.finished) << "still rendering";
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err,
+        "eyediagram: cannot write '" + Path("missing/x.png") + "': No such file or directory\n");
+    EXPECT_EQ(Contents(), std::set<std::string>{});
 }
 
 TEST_F(HeadlessFiles, ARunWithoutXdgRuntimeDirIsQuietAndLeavesNothingBehind)
@@ -192,6 +239,30 @@ TEST_F(HeadlessFiles, AQuitSignalDuringARenderLeavesNoFile)
         EXPECT_EQ(Contents(), std::set<std::string>{})
             << "no file, no temporary, no runtime folder";
         EXPECT_EQ(o.err.substr(o.err.size() - 4), "\r\x1b[K") << "the line cleared";
+    }
+}
+
+// A signal that ends the program outright (here SIGUSR1, SIGALRM) still
+// removes its private runtime folder, and ends it as it would have.
+TEST_F(HeadlessFiles, ASignalThatEndsARenderLeavesNoRuntimeFolder)
+{
+    for (const int signal : {SIGUSR1, SIGALRM}) {
+        SCOPED_TRACE(strsignal(signal));
+        Launch run;
+        run.errOnTerminal = true;
+        run.unset.push_back("XDG_RUNTIME_DIR");
+        bool sent = false;
+        run.watchErr = [&](pid_t program, const std::string& err) {
+            if (!sent && err.find("% done") != std::string::npos) {
+                ::kill(program, signal);
+                sent = true;
+            }
+        };
+        const Outcome o = Render({"--render", "1000000000", "--output", "eye.png"}, run);
+        ASSERT_TRUE(o.finished);
+        ASSERT_TRUE(sent) << o.err;
+        EXPECT_EQ(o.signal, signal) << "status " << o.status << ": " << o.err;
+        EXPECT_EQ(Contents(), std::set<std::string>{}) << "no file, no runtime folder";
     }
 }
 

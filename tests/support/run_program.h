@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <poll.h>
 #include <pty.h>
@@ -27,6 +28,12 @@ struct Launch {
     std::vector<std::pair<std::string, std::string>> set;
     bool errOnTerminal = false;  // standard error on a pseudo-terminal
     bool outOnTerminal = false;  // standard output on one
+    // Instead of a pipe read here, standard output is closed (as `>&-`
+    // leaves it), opened write-only on outPath (the full device, /dev/full),
+    // or a pipe whose reader has gone before the program starts.
+    bool outClosed = false;
+    std::string outPath;
+    bool outReaderGone = false;
     std::string workingDirectory;
     // Called with the program's id and standard error so far, whenever more
     // of it arrives.
@@ -78,6 +85,11 @@ inline Outcome RunProgram(const std::string& program, const Launch& run)
         return outcome;
     const int errRead = errEnds[0];
     const int errWrite = errEnds[1];
+    const bool outRead = !run.outClosed && run.outPath.empty() && !run.outReaderGone;
+    if (!outRead) {
+        ::close(outPipe[0]);
+        outPipe[0] = -1;
+    }
     const pid_t child = ::fork();
     if (child < 0)
         return outcome;
@@ -85,10 +97,19 @@ inline Outcome RunProgram(const std::string& program, const Launch& run)
         ::setsid();
         ::dup2(outPipe[1], STDOUT_FILENO);
         ::dup2(errWrite, STDERR_FILENO);
-        ::close(outPipe[0]);
+        if (outPipe[0] >= 0)
+            ::close(outPipe[0]);
         ::close(outPipe[1]);
         ::close(errRead);
         ::close(errWrite);
+        if (run.outClosed)
+            ::close(STDOUT_FILENO);
+        if (!run.outPath.empty()) {
+            const int out = ::open(run.outPath.c_str(), O_WRONLY);
+            if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0)
+                ::_exit(126);
+            ::close(out);
+        }
         for (const std::string& name : run.unset)
             ::unsetenv(name.c_str());
         for (const auto& [name, value] : run.set)
@@ -111,7 +132,7 @@ inline Outcome RunProgram(const std::string& program, const Launch& run)
     bool catchesTerm = false;
     pollfd ends[2] = {{outPipe[0], POLLIN, 0}, {errRead, POLLIN, 0}};
     std::string* texts[2] = {&outcome.out, &outcome.err};
-    int openEnds = 2;
+    int openEnds = outRead ? 2 : 1;
     while (openEnds > 0 && std::chrono::steady_clock::now() < deadline) {
         if (!terminated && run.terminateAfter.count() > 0) {
             const auto now = std::chrono::steady_clock::now();
