@@ -39,6 +39,8 @@ constexpr double kSnrLevels[] = {30, 20, 14, 10, 6};
 constexpr int kTargetGroup = 3;
 constexpr int kJitterGroup = 4;
 constexpr int kViewGroup = 5;
+constexpr int kChannelGroup = 6;
+constexpr double kDensities[] = {1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0};
 constexpr double kJitterLevels[] = {2, 5, 10, 15};
 // In the order of EyeView.
 constexpr const char* kViewCaptions[] = {"&Persistence", "&Density"};
@@ -194,7 +196,7 @@ void TPictureMenu::AddChoices(TMenuItem* parent, const ChoiceList& list)
         addChoice(WithAccelerator(list.caption(value), taken, list.acceleratorFromRight), value);
 }
 
-// Target, Jitter and View, after Noise.
+// Target, Jitter, View and Channel, after Noise.
 void TPictureMenu::AddPartialResponseItems()
 {
     TInstrument& tools = FTools;
@@ -220,6 +222,24 @@ void TPictureMenu::AddPartialResponseItems()
             FTools.SetView(static_cast<EyeView>(index));
             ShowLayer();
         });
+    const std::optional<LorentzianSettings>& channel = tools.Channel();
+    AddChoices(AddItem(Items(), "C&hannel", nullptr),
+        {.group = kChannelGroup,
+            .offCaption = "&Ideal target",
+            .standard = kDensities,
+            .current = channel ? std::optional<double>(channel->density) : std::nullopt,
+            .caption = DensityCaption,
+            .choose =
+                [&tools](std::optional<double> density) {
+                    if (!density) {
+                        tools.SetChannel(std::nullopt);
+                        return;
+                    }
+                    const int taps
+                        = tools.Channel() ? tools.Channel()->taps : kDefaultEqualiserTaps;
+                    tools.SetChannel(LorentzianSettings{*density, taps});
+                },
+            .acceleratorFromRight = true});
 }
 
 void TPictureMenu::AddRadioItems(TMenuItem* parent, int group,

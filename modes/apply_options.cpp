@@ -12,6 +12,9 @@ std::optional<int> ApplyOptions(
     instrument.noise.snrDb = options.snrDb;
     instrument.target = options.target;
     instrument.jitter.percent = options.jitterPercent;
+    if (options.density)
+        instrument.SetChannel(
+            LorentzianSettings{*options.density, options.taps.value_or(kDefaultEqualiserTaps)});
     instrument.SetView(options.densityView ? EyeView::Density : EyeView::Persistence);
     if (options.seed)
         instrument.Seed(*options.seed);

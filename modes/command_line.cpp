@@ -6,6 +6,7 @@
 #include "modes/command_line.h"
 
 #include "desktop/quoted_name.h"
+#include "signal_models/equaliser.h"
 #include "signal_models/noise.h"
 
 #include <QCommandLineOption>
@@ -73,6 +74,12 @@ constexpr OptionSpec kOptions[] = {
     {"seed", nullptr, "N",
         "Start every random generator (the bits, the noise and the jitter) from N (0 to "
         "4294967295) instead of 1."},
+    {"density", nullptr, "D",
+        "Read the transitions back through a Lorentzian channel at the density PW50/T = D (0.5 "
+        "to 5), equalised to the target, instead of the ideal target."},
+    {"taps", nullptr, "N",
+        "The equaliser of the Lorentzian channel has N taps, an odd number from 3 to 63 (21 by "
+        "default); only with --density."},
     {"export-waveform", nullptr, "FILE.csv",
         "No window: write the first waveform (clean and as drawn) as CSV to this file, or - for "
         "standard output."},
@@ -283,6 +290,29 @@ bool ReadPartialResponseOptions(const Words& words, ProgramOptions& options, std
             return false;
         }
         options.seed = static_cast<uint32_t>(seed);
+    }
+    if (const std::string* text = ValueOf(words, "density")) {
+        const std::optional<double> density = FiniteNumber(*text);
+        if (!density || *density < kLowestDensity || *density > kHighestDensity) {
+            problem = BadValue("density", "a density PW50/T from 0.5 to 5", *text);
+            return false;
+        }
+        options.density = *density;
+    }
+    if (const std::string* text = ValueOf(words, "taps")) {
+        int taps = 0;
+        const char* end = text->data() + text->size();
+        const auto [stop, failure] = std::from_chars(text->data(), end, taps);
+        if (failure != std::errc() || stop != end || taps < kLeastOfferedTaps
+            || taps > kMaxEqualiserTaps || taps % 2 == 0) {
+            problem = BadValue("taps", "an odd number of taps from 3 to 63", *text);
+            return false;
+        }
+        if (!options.density) {
+            problem = "--taps goes with --density";
+            return false;
+        }
+        options.taps = taps;
     }
     if (const std::string* text = ValueOf(words, "export-waveform")) {
         if (text->empty()) {

@@ -54,6 +54,9 @@ struct ProgramOptions {
     bool densityView = false;      // false: the persistence view
     std::optional<uint32_t> seed;  // empty: the program's own start
     std::string exportWaveform;    // empty: none; "-": standard output
+    // The Lorentzian channel at this density; empty: the ideal target.
+    std::optional<double> density;
+    std::optional<int> taps;  // empty: the equaliser's default
 };
 
 struct ParsedCommandLine {

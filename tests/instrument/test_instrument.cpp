@@ -220,3 +220,58 @@ TEST(SeedOfTheInstrument, NoToolMovesAnothersNumbers)
 }
 
 }  // namespace
+
+namespace {
+
+// The Lorentzian channel's first waveform: the same transitions as the
+// ideal channel's, equalised onto the target's levels as closely as its
+// design says, and noise of the channel's own power on the read-back.
+TEST(FirstWaveformOfTheInstrument, OnTheLorentzianChannelStandsOnTheTargetsLevels)
+{
+    for (const PartialResponseTarget target : kTargets) {
+        const TargetInfo& info = Target(target);
+        SCOPED_TRACE(info.caption);
+        const FirstWaveform ideal({.target = target, .jitterPercent = 0, .snrDb = std::nullopt});
+        auto instrument = std::make_unique<TInstrument>();
+        RandomState = random_sequence::kStateAtEntry;
+        instrument->target = target;
+        instrument->SetChannel(LorentzianSettings{2.5, 21});
+        instrument->NewWaveform();
+        EXPECT_EQ(RandomState, ideal.stateAfter) << "the same draws as the ideal channel";
+        ASSERT_NE(instrument->WaveformEqualiser(), nullptr);
+        const EqualiserDesign& design = *instrument->WaveformEqualiser();
+        EXPECT_EQ(std::memcmp(instrument->Signal(), instrument->Clean(), 8000 * sizeof(float)), 0)
+            << "without jitter or noise the signal is its clean twin";
+        // At the instants the clean twin is the ideal channel's level plus
+        // the misequalisation, whose mean square the design gives.
+        double squares = 0;
+        int instants = 0;
+        for (int n = 205; n <= 7205; n += 10, ++instants) {
+            const double error = double(instrument->Clean()[n]) - double(ideal.clean[size_t(n)]);
+            squares += error * error;
+        }
+        const double measured = squares / instants;
+        EXPECT_GT(measured, design.misequalisation / 3);
+        EXPECT_LT(measured, design.misequalisation * 3);
+
+        // Noise: at 20 dB of the channel's power, lifted by the noise gain.
+        instrument->noise.snrDb = 20;
+        instrument->SetChannel(LorentzianSettings{2.5, 21});
+        RandomState = random_sequence::kStateAtEntry;
+        instrument->NewWaveform();
+        const EqualiserDesign& noisy = *instrument->WaveformEqualiser();
+        EXPECT_GT(noisy.noiseVariance, 0) << "designed for the noise";
+        EXPECT_EQ(noisy.noiseVariance, NoisePower(2.5) / 100);
+        double noise = 0;
+        instants = 0;
+        for (int n = 205; n <= 7205; n += 10, ++instants) {
+            const double e = double(instrument->Signal()[n]) - double(instrument->Clean()[n]);
+            noise += e * e;
+        }
+        const double expected = noisy.noiseVariance * noisy.noiseGain;
+        EXPECT_GT(noise / instants, 0.6 * expected);
+        EXPECT_LT(noise / instants, 1.6 * expected);
+    }
+}
+
+}  // namespace

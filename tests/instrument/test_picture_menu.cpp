@@ -4,6 +4,7 @@
 #include "instrument/waveform_export.h"
 #include "modes/apply_options.h"
 #include "platform/gdi.h"
+#include "signal_models/eye_opening.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/support/picture_menu_fixture.h"
 
@@ -49,8 +50,8 @@ TEST_F(PictureMenu, OffersTheToolsWithTheDefaultsChecked)
     Choose({Qt::Key_Escape});
     EXPECT_EQ(Captions(FMenu->Items()),
         (std::vector<std::string>{"&Frame rate", "&Noise", "&Target", "&Jitter", "&View",
-            "&Eye opening", "-", "&Load palette...", "&Save picture...", "E&xport waveform...", "-",
-            "&Clear"}));
+            "C&hannel", "&Eye opening", "-", "&Load palette...", "&Save picture...",
+            "E&xport waveform...", "-", "&Clear"}));
     EXPECT_EQ(Captions(Item(0)),
         (std::vector<std::string>{"&As fast as possible",
             "&240 frames a second (persistence 129 ms)",
@@ -70,6 +71,12 @@ TEST_F(PictureMenu, OffersTheToolsWithTheDefaultsChecked)
     EXPECT_EQ(Checks(Item(3)), (std::vector<bool>{true, false, false, false, false}));
     EXPECT_EQ(Captions(Item(4)), (std::vector<std::string>{"&Persistence", "&Density"}));
     EXPECT_EQ(Checks(Item(4)), (std::vector<bool>{true, false}));
+    EXPECT_EQ(Captions(Item(5)),
+        (std::vector<std::string>{"&Ideal target", "Lorentzian, PW50/T = 1.&0",
+            "Lorentzian, PW50/T = 1.&5", "Lorentzian, PW50/T = &2.0", "Lorentzian, PW50/T = 2.5",
+            "Lorentzian, PW50/T = &3.0", "Lorentzian, PW50/T = 3.5", "Lorentzian, PW50/T = &4.0"}));
+    EXPECT_EQ(Checks(Item(5)),
+        (std::vector<bool>{true, false, false, false, false, false, false, false}));
     for (int menu = -1; menu < FMenu->Items()->Count(); ++menu) {
         TMenuItem* parent = menu < 0 ? FMenu->Items() : Item(menu);
         std::string mnemonics;
@@ -185,6 +192,45 @@ TEST_F(PictureMenu, PartialResponseChoicesFromTheCommandLineAreChecked)
     EXPECT_EQ(
         Checks(instrument.Menu()->Items()->Items(2)), (std::vector<bool>{true, false, false}));
     EXPECT_EQ(Checks(instrument.Menu()->Items()->Items(4)), (std::vector<bool>{false, true}));
+}
+
+// The channel from the menu takes effect at the next Run: its equaliser,
+// its eyes on the target's markers, and the window's title naming it.
+TEST_F(PictureMenu, TheChannelChosenIsTheNextRunsAndTheTitleNamesIt)
+{
+    ASSERT_GT(Animate(20), 0);
+    Choose({Qt::Key_H, Qt::Key_3});
+    EXPECT_EQ(FInstrument.Channel()->density, 3.0);
+    EXPECT_FALSE(FInstrument.WaveformChannel()) << "not before the next Run";
+    EXPECT_EQ(FForm->Caption(), "Eye Diagram for E2PR4");
+    ASSERT_GT(Animate(20), 0);
+    ASSERT_TRUE(FInstrument.WaveformChannel());
+    EXPECT_EQ(FInstrument.WaveformChannel()->density, 3.0);
+    ASSERT_NE(FInstrument.WaveformEqualiser(), nullptr);
+    EXPECT_EQ(FInstrument.WaveformEqualiser()->taps, 21);
+    EXPECT_EQ(FForm->Caption(), "Eye Diagram for E2PR4, Lorentzian PW50/T = 3.0");
+    int k = 1;
+    for (const EyeOpening& eye : MeasureEyes(FInstrument.Signal(), FInstrument.Clean(), 3))
+        EXPECT_GT(eye.height, 0.9) << "eye " << k++ << " open on its markers";
+    Choose({Qt::Key_H, Qt::Key_I});
+    ASSERT_GT(Animate(20), 0);
+    EXPECT_FALSE(FInstrument.WaveformChannel());
+    EXPECT_EQ(FForm->Caption(), "Eye Diagram for E2PR4") << "the window's own caption again";
+}
+
+// A density from the command line stands among the menu's, in order.
+TEST_F(PictureMenu, ADensityFromTheCommandLineIsAmongTheChoicesInOrder)
+{
+    TInstrument instrument;
+    instrument.SetChannel(LorentzianSettings{2.25, 31});
+    TForm1 other(nullptr);
+    other.AfterConstruction();
+    InstallInstrument(instrument, other);
+    TMenuItem* channel = instrument.Menu()->Items()->Items(5);
+    ASSERT_EQ(channel->Count(), 9);
+    EXPECT_EQ(channel->Items(4)->Caption(), "Lorentzian, PW50/T = 2.25");
+    EXPECT_EQ(Checks(channel),
+        (std::vector<bool>{false, false, false, false, true, false, false, false, false}));
 }
 
 TEST_F(PictureMenu, ClearBlanksTheLayerAndThePicture)
@@ -577,6 +623,25 @@ TEST_F(PictureMenu, TheDensityFrameAllocatesNothing)
     allocation_counter::Stop();
     EXPECT_EQ(allocation_counter::Allocations(), 0);
     EXPECT_GT(FInstrument.Counts().Halvings(), 0) << "halving included";
+}
+
+// The Lorentzian channel's Runs and frames as the loop takes them, on a
+// hidden window: once the channel is chosen nothing allocates.
+TEST_F(PictureMenu, TheLorentzianChannelAllocatesNothingInItsRunsAndFrames)
+{
+    FInstrument.SetChannel(LorentzianSettings{2.5, 21});
+    FInstrument.jitter.percent = 5;
+    FInstrument.noise.snrDb = 20;
+    FForm->Widget()->hide();
+    Application.ProcessMessages();
+    FInstrument.NewWaveform();
+    FInstrument.StepFrame();
+    allocation_counter::Start();
+    FInstrument.NewWaveform();
+    for (int frame = 0; frame < 300; ++frame)
+        FInstrument.StepFrame();
+    allocation_counter::Stop();
+    EXPECT_EQ(allocation_counter::Allocations(), 0);
 }
 
 }  // namespace

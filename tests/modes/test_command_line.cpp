@@ -165,6 +165,14 @@ TEST(CommandLine, EveryMistakeIsOneLineWithItsHintAndStatus2)
         {{"--frame-rate", "0"}, "not '0'"},
         {{"--frame-rate", "inf"}, "not 'inf'"},
         {{"--palette", ""}, "--palette takes the name of a palette file"},
+        {{"--density", "0.49"}, "--density takes a density PW50/T from 0.5 to 5, not '0.49'"},
+        {{"--density", "5.01"}, "not '5.01'"},
+        {{"--density", "wide"}, "not 'wide'"},
+        {{"--density", "3", "--taps", "20"}, "--taps takes an odd number of taps from 3 to 63"},
+        {{"--density", "3", "--taps", "1"}, "not '1'"},
+        {{"--density", "3", "--taps", "65"}, "not '65'"},
+        {{"--density", "3", "--taps", "21.0"}, "not '21.0'"},
+        {{"--taps", "21"}, "--taps goes with --density"},
     };
     for (const auto& [arguments, phrase] : cases) {
         const Outcome o = Parse(arguments);
@@ -248,6 +256,19 @@ TEST(CommandLine, InstrumentOptionsAreRead)
     EXPECT_FALSE(none.snrDb.has_value());
     EXPECT_EQ(none.renderFrames, 0);
     EXPECT_FALSE(none.eyeOpening);
+}
+
+TEST(CommandLine, TheChannelOptionsAreRead)
+{
+    const ProgramOptions none = Parse({}).parsed.options;
+    EXPECT_FALSE(none.density.has_value()) << "the ideal target by default";
+    EXPECT_FALSE(none.taps.has_value());
+    const ProgramOptions ends = Parse({"--density", "0.5", "--taps", "3"}).parsed.options;
+    EXPECT_EQ(ends.density, 0.5);
+    EXPECT_EQ(ends.taps, 3);
+    const ProgramOptions other = Parse({"--taps=63", "--density=5"}).parsed.options;
+    EXPECT_EQ(other.density, 5.0);
+    EXPECT_EQ(other.taps, 63) << "in either order";
 }
 
 TEST(CommandLine, PartialResponseOptionsAreRead)

@@ -6,6 +6,7 @@
 #include "instrument/instrument.h"
 #include "main_window/simulation/channel_model.h"
 #include "main_window/simulation/eye_frame.h"
+#include "signal_models/equaliser.h"
 #include "signal_models/eye_opening.h"
 #include "signal_models/noise.h"
 #include "tests/support/first_waveform.h"
@@ -599,6 +600,26 @@ TEST_F(Headless, EyeOpeningTakesTheLevelsFromTheWaveformWithoutJitter)
     const Outcome o = RunProgram({"--eye-opening", "--jitter", "20"});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, fromClean);
+}
+
+// On the Lorentzian channel the eyes are followed by the equaliser's
+// figures, those of its design, exactly.
+TEST_F(Headless, EyeOpeningOnTheLorentzianChannelEndsWithTheEqualisersFigures)
+{
+    const Outcome o = RunProgram({"--eye-opening", "--target", "epr4", "--density", "3"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const EqualiserDesign design
+        = DesignEqualiser(Target(PartialResponseTarget::Epr4).transition, 3, 21, 0);
+    EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 5) << o.out;
+    const std::string last = o.out.substr(o.out.rfind('\n', o.out.size() - 2) + 1);
+    EXPECT_EQ(last, DescribeEqualiser(design) + "\n");
+    EXPECT_EQ(last.rfind("equaliser taps 21 mse ", 0), 0u) << last;
+    const Outcome taps = RunProgram({"--eye-opening", "--density", "1.5", "--taps", "7"});
+    ASSERT_EQ(taps.status, 0) << taps.err;
+    EXPECT_NE(taps.out.find(DescribeEqualiser(
+                  DesignEqualiser(Target(PartialResponseTarget::E2pr4).transition, 1.5, 7, 0))),
+        std::string::npos)
+        << taps.out;
 }
 
 }  // namespace
