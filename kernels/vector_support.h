@@ -5,7 +5,8 @@
 // Every kernel with a choice of instruction set (palette expansion, changed
 // columns, the fade, the channel model's pulse loop) is compiled in a
 // portable and, on x86, a vector form, and picks one once per process by
-// these checks. Plain C++ without Qt.
+// these checks; the Viterbi detector's add-compare-select has an AVX-512
+// form besides. Plain C++ without Qt.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define KERNELS_HAVE_AVX2 1
+#define KERNELS_HAVE_AVX512 1
 #endif
 
 // Whether the AVX and the AVX2 kernels may run here.
@@ -30,6 +32,21 @@ inline bool CpuHasAvx2()
 {
 #ifdef KERNELS_HAVE_AVX2
     return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+// Whether the AVX-512 kernels may run here: the foundation with the byte and
+// word instructions and the 128- and 256-bit forms (as Intel's server parts
+// since Skylake and AMD's since Zen 4 have them), the set those kernels are
+// compiled for. The compiler's check includes the operating system's
+// consent to save the 512-bit registers.
+inline bool CpuHasAvx512()
+{
+#ifdef KERNELS_HAVE_AVX512
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+        && __builtin_cpu_supports("avx512vl");
 #else
     return false;
 #endif
