@@ -6,7 +6,8 @@
 // columns, the fade, the channel model's pulse loop, the error-rate
 // experiment's random words and Gaussian deviates) is compiled in a
 // portable and, on x86, a vector form, and picks one once per process by
-// these checks. Plain C++ without Qt.
+// these checks; the Viterbi detector's add-compare-select has an AVX-512
+// form besides. Plain C++ without Qt.
 #pragma once
 
 #include <cstdint>
@@ -37,12 +38,16 @@ inline bool CpuHasAvx2()
 #endif
 }
 
-// Whether the AVX-512 kernels may run here: they use the foundation and the
-// doubleword and quadword instructions (AVX-512F and DQ).
+// Whether the AVX-512 kernels may run here: the foundation with the byte and
+// word, doubleword and quadword instructions and the 128- and 256-bit forms
+// (as Intel's server parts since Skylake and AMD's since Zen 4 have them),
+// the set every AVX-512 kernel of ours is compiled for. The compiler's check
+// includes the operating system's consent to save the 512-bit registers.
 inline bool CpuHasAvx512()
 {
 #ifdef KERNELS_HAVE_AVX512
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")
+        && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
 #else
     return false;
 #endif

@@ -72,6 +72,7 @@ const std::map<std::string, std::set<std::string>> kFolderLadder = {
     {"kernels", {}},
     {"files", {}},
     {"error_rate", {"kernels"}},
+    {"detection", {"kernels"}},
     {"platform", {"kernels"}},
     {"ximage3", {"kernels", "files", "platform"}},
     {"desktop", {"files"}},
@@ -90,7 +91,7 @@ const std::map<std::string, std::set<std::string>> kFolderLadder = {
     {"examples", {"platform", "ximage3"}},
     {"bench",
         {"kernels", "files", "desktop", "platform", "ximage3", "main_window/simulation",
-            "main_window", "signal_models", "plots", "instrument", "modes", "error_rate"}},
+            "main_window", "signal_models", "plots", "instrument", "modes", "error_rate", "detection"}},
 };
 
 std::string FolderOf(const std::string& unit)
