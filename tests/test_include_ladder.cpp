@@ -91,7 +91,8 @@ const std::map<std::string, std::set<std::string>> kFolderLadder = {
     {"examples", {"platform", "ximage3"}},
     {"bench",
         {"kernels", "files", "desktop", "platform", "ximage3", "main_window/simulation",
-            "main_window", "signal_models", "plots", "instrument", "modes", "error_rate", "detection"}},
+            "main_window", "signal_models", "plots", "instrument", "modes", "error_rate",
+            "detection"}},
 };
 
 std::string FolderOf(const std::string& unit)
