@@ -12,7 +12,11 @@
 #include <cstring>
 #include <string_view>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,6 +169,33 @@ void SyncFolder(const std::string& path)
     ::close(fd);
 }
 
+// The signals that end a program, held off while a temporary exists, so
+// that none can end it between the temporary's creation and its rename or
+// removal: one that comes in the meantime is delivered when the scope ends,
+// with the file written whole or not at all. (SIGKILL cannot be held.)
+class QuitSignalsHeld {
+public:
+    QuitSignalsHeld()
+    {
+        sigset_t quit;
+        sigemptyset(&quit);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGALRM})
+            sigaddset(&quit, signal);
+        FHeld = ::pthread_sigmask(SIG_BLOCK, &quit, &FBefore) == 0;
+    }
+    ~QuitSignalsHeld()
+    {
+        if (FHeld)
+            ::pthread_sigmask(SIG_SETMASK, &FBefore, nullptr);
+    }
+    QuitSignalsHeld(const QuitSignalsHeld&) = delete;
+    QuitSignalsHeld& operator=(const QuitSignalsHeld&) = delete;
+
+private:
+    sigset_t FBefore{};
+    bool FHeld = false;
+};
+
 }  // namespace
 
 std::string TemporaryName(long processId, unsigned attempt)
@@ -198,6 +229,7 @@ bool WriteFileReplacing(
     Target target;
     if (!ResolveTarget(name, target, error))
         return false;
+    const QuitSignalsHeld held;
     std::string temporary;
     const int fd = CreateTemporary(target.path, temporary);
     if (fd < 0) {

@@ -12,7 +12,8 @@
 // (of the link's target when the name is a link, so that the link stays a
 // link), are flushed to the disk, and the temporary is renamed over the
 // file: a reader sees the old file or the whole new one, and a write that
-// fails leaves no temporary behind. A file that is replaced keeps its
+// fails leaves no temporary behind; the signals that end a program are held
+// off while the temporary exists, so none leaves one behind either. A file that is replaced keeps its
 // permissions; a new one gets those the umask allows. A file that is
 // write-protected (no write permission for the user, or none for anyone)
 // is refused, not replaced.

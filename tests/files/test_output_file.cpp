@@ -184,6 +184,41 @@ TEST_F(OutputFile, ALinkPlantedAtTheTemporarysNameIsNotWrittenThrough)
         Contents(), (std::set<std::string>{"victim", "new.png", TemporaryName(::getpid(), 0)}));
 }
 
+// A quit signal that comes while the temporary exists ends the program only
+// once the file is whole and the temporary gone: the folder then holds the
+// new file and nothing else.
+TEST_F(OutputFile, AQuitSignalDuringTheWriteLeavesNoTemporary)
+{
+    Put("big.bin", "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::vector<uint8_t> big(size_t(64) << 20, 0x5a);
+        std::string error;
+        WriteFileReplacing(Path("big.bin"), big, error);
+        ::_exit(3);
+    }
+    // The signal goes as soon as the temporary is there.
+    bool sent = false;
+    for (int tries = 0; tries < 20000 && !sent; ++tries) {
+        for (const std::string& name : Contents())
+            if (name.rfind(".tmp", 0) == 0) {
+                ::kill(child, SIGTERM);
+                sent = true;
+            }
+        if (!sent)
+            ::usleep(100);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(sent) << "the temporary never showed";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(Contents(), (std::set<std::string>{"big.bin"}));
+    struct stat info {};
+    ASSERT_EQ(::stat(Path("big.bin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, off_t(64) << 20) << "the whole new file";
+}
+
 // Standard output, pointed at fd for the call.
 bool WriteToStandardOutput(int fd, OutputKind kind, std::string& error)
 {
