@@ -9,6 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <cerrno>
+
+#include <cstring>
+
+#include <sys/sysmacros.h>
+
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -79,15 +89,32 @@ TEST_F(StandardOutput, AClosedStandardOutputFailsEveryModeThatPrints)
     EXPECT_EQ(Contents(), std::set<std::string>{"eye.png"});
 }
 
-// The full device takes no byte: the reason is named, late or not.
+// The full device takes no byte: the reason is named, late or not. The
+// device is a node of the test's own (root may make one), in a folder of
+// its own beside the one the program runs in, which must stay empty.
 TEST_F(StandardOutput, AFullDeviceFailsEveryModeThatPrints)
 {
+    std::string folder
+        = (std::filesystem::temp_directory_path() / "eyediagram-full-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string device = folder + "/full";
+    const bool made = ::mknod(device.c_str(), S_IFCHR | 0600, ::makedev(1, 7)) == 0;
+    const int failure = errno;
+    const auto cleanUp = [&] {
+        ::unlink(device.c_str());
+        ::rmdir(folder.c_str());
+    };
+    if (!made) {
+        cleanUp();
+        GTEST_SKIP() << "no device node can be made here: " << std::strerror(failure);
+    }
     Launch full;
-    full.outPath = "/dev/full";
+    full.outPath = device;
     for (const auto& arguments : kPrinting) {
         SCOPED_TRACE(Joined(arguments));
         ExpectFailure(Run(arguments, full), "No space left on device");
     }
+    cleanUp();
 }
 
 // A pipe whose reader has gone (`| true`): a failed write, not a signal

@@ -29,7 +29,7 @@ struct Launch {
     bool errOnTerminal = false;  // standard error on a pseudo-terminal
     bool outOnTerminal = false;  // standard output on one
     // Instead of a pipe read here, standard output is closed (as `>&-`
-    // leaves it), opened write-only on outPath (the full device, /dev/full),
+    // leaves it), opened write-only on outPath (a full device the test made),
     // or a pipe whose reader has gone before the program starts.
     bool outClosed = false;
     std::string outPath;
