@@ -1,34 +1,40 @@
 // Speed of the Viterbi detector against a plain scalar add-compare-select
 // of the same trellis, in the same run.
 //
-// Both take the same 65,536 noisy samples of random bits (the target's
-// values plus Gaussian noise at a bit-error rate near 1e-3, though neither
-// loop's time depends on the data) in turns of batches of their own
-// (warm_batches.h). The detector's time is all of its work: the
-// add-compare-select on its kernel, the traceback, the metrics' upkeep and
-// the bits written out. The reference is what a textbook writes: float
-// metrics, loops over the states, the two candidates of each state added,
-// compared and the winner kept with its decision bit, the metrics brought
-// back to the best one after every step; no traceback at all, which
-// flatters it.
+// All take the same 65,536 noisy samples of random bits (the target's values
+// plus Gaussian noise, at bit-error rates of 1e-3 to 1e-2), in turns of
+// batches of their own, each warmed up first (as warm_batches.h does for
+// two). The detector's time is all of its work: the add-compare-select on
+// its kernel, the traceback, the metrics' upkeep and the bits written out.
+// The references are plain C++ over float metrics: loops over the states,
+// the two candidates of each state added and compared, the winner kept
+// with its decision bit, the metrics brought back to the best one after
+// every step; no traceback at all, which flatters them. The textbook loop
+// chooses with an if, which the compiler keeps as a branch, mispredicted
+// on uncertain decisions; the branchless loop chooses with a select.
 //
 // BM_ViterbiVsPlainAcs/<target>/<path>:
-//   detector_Mbit/s   bits a second, one core, in millions
-//   plain_Mbit/s      the reference's
-//   vs_plain          the two's ratio (goal for E2PR4 on the fastest path: >= 10)
+//   detector_Mbit/s     bits a second, one core, in millions
+//   textbook_Mbit/s     the textbook loop's
+//   branchless_Mbit/s   the branchless loop's
+//   vs_textbook, vs_branchless
+//                       the detector's speed over theirs (goal for E2PR4
+//                       on the fastest path: >= 10)
 #include "detection/acs_kernels.h"
 #include "detection/trellis.h"
 #include "detection/viterbi_detector.h"
 
-#include "bench/warm_batches.h"
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,17 +42,23 @@ namespace {
 constexpr std::size_t kSamples = 65536;
 constexpr int kBatch = 4;
 
-constexpr double kPr4[] = {0.5, 0.0, -0.5};
-constexpr double kEpr4[] = {0.5, 0.5, -0.5, -0.5};
-constexpr double kE2pr4[] = {0.5, 1.0, 0.0, -1.0, -0.5};
-const std::span<const double> kTargets[] = {kPr4, kEpr4, kE2pr4};
-// Noise standard deviations giving rates near 1e-3.
-constexpr double kSigma[] = {0.24, 0.34, 0.42};
+struct Target {
+    std::vector<double> g;
+    double power;  // mean square of the noiseless samples
+    double snrDb;
+};
 
-std::vector<float> NoisySamples(const Trellis& trellis, double sigma)
+const Target kTargets[] = {
+    {{0.5, 0.0, -0.5}, 0.5, 9},
+    {{0.5, 0.5, -0.5, -0.5}, 1.0, 10},
+    {{0.5, 1.0, 0.0, -1.0, -0.5}, 2.5, 11},
+};
+
+std::vector<float> NoisySamples(const Trellis& trellis, const Target& target)
 {
     std::mt19937 random(5);
-    std::normal_distribution<double> noise(0.0, sigma);
+    std::normal_distribution<double> noise(
+        0.0, std::sqrt(target.power / std::pow(10.0, target.snrDb / 10)));
     std::vector<float> samples(kSamples);
     int state = 0;
     for (float& y : samples) {
@@ -59,8 +71,7 @@ std::vector<float> NoisySamples(const Trellis& trellis, double sigma)
     return samples;
 }
 
-// The textbook loop.
-class PlainAcs {
+template <bool kBranchless> class PlainAcs {
 public:
     explicit PlainAcs(const Trellis& trellis)
         : FTrellis(trellis), FMetrics(std::size_t(trellis.States())),
@@ -79,11 +90,17 @@ public:
                 const float d0 = y - FTrellis.Output(s, 0), d1 = y - FTrellis.Output(s, 1);
                 const float m0 = FMetrics[std::size_t(FTrellis.Predecessor(s, 0))] + d0 * d0;
                 const float m1 = FMetrics[std::size_t(FTrellis.Predecessor(s, 1))] + d1 * d1;
-                if (m1 < m0) {
-                    FNext[std::size_t(s)] = m1;
-                    decision |= 1u << s;
+                if constexpr (kBranchless) {
+                    const bool oneWins = m1 < m0;
+                    FNext[std::size_t(s)] = oneWins ? m1 : m0;
+                    decision |= uint32_t{oneWins} << s;
                 } else {
-                    FNext[std::size_t(s)] = m0;
+                    if (m1 < m0) {
+                        FNext[std::size_t(s)] = m1;
+                        decision |= 1u << s;
+                    } else {
+                        FNext[std::size_t(s)] = m0;
+                    }
                 }
                 best = std::min(best, FNext[std::size_t(s)]);
             }
@@ -100,32 +117,61 @@ private:
     std::vector<uint16_t> FDecisions;
 };
 
+// For every iteration, each routine once untimed, then `kBatch` times
+// timed, in turn; the iteration's time is the first routine's batch.
+template <class... Routines>
+std::array<double, sizeof...(Routines)> RunInTurns(benchmark::State& state, Routines... routines)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto timed = [](auto& run) {
+        run();
+        benchmark::ClobberMemory();
+        const auto start = Clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            run();
+            benchmark::ClobberMemory();
+        }
+        return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    };
+    std::array<double, sizeof...(Routines)> sums{};
+    for (auto _ : state) {
+        const std::array<double, sizeof...(Routines)> times{timed(routines)...};
+        for (std::size_t i = 0; i < sums.size(); ++i)
+            sums[i] += times[i];
+        state.SetIterationTime(times[0] * 1e-9);
+    }
+    return sums;
+}
+
 void BM_ViterbiVsPlainAcs(benchmark::State& state)
 {
-    const auto target = std::size_t(state.range(0));
+    const Target& target = kTargets[state.range(0)];
     const auto path = AcsPath(state.range(1));
+    state.SetLabel(AcsPathName(path));
     if (!AcsPathRunsHere(path)) {
-        state.SkipWithError("path does not run here");
+        state.SkipWithError("the path does not run here");
         return;
     }
-    const Trellis trellis(kTargets[target]);
-    const std::vector<float> samples = NoisySamples(trellis, kSigma[target]);
+    const Trellis trellis(target.g);
+    const std::vector<float> samples = NoisySamples(trellis, target);
     ViterbiDetector detector(trellis, {.path = path});
     std::vector<uint8_t> bits(kSamples);
-    PlainAcs plain(trellis);
+    PlainAcs<false> textbook(trellis);
+    PlainAcs<true> branchless(trellis);
 
-    const BatchTimes sums = RunWarmBatches(
-        state, kBatch,
+    const auto [detectorNs, textbookNs, branchlessNs] = RunInTurns(
+        state,
         [&] {
             benchmark::DoNotOptimize(detector.Detect(samples, bits));
             benchmark::DoNotOptimize(bits.data());
         },
-        [&] { plain.Run(samples); });
+        [&] { textbook.Run(samples); }, [&] { branchless.Run(samples); });
     const double bitsRun = double(state.iterations()) * kBatch * kSamples;
-    state.counters["detector_Mbit/s"] = bitsRun / sums.routineNs * 1e3;
-    state.counters["plain_Mbit/s"] = bitsRun / sums.referenceNs * 1e3;
-    state.counters["vs_plain"] = sums.referenceNs / sums.routineNs;
-    state.SetLabel(std::string(AcsPathName(path)));
+    state.counters["detector_Mbit/s"] = bitsRun / detectorNs * 1e3;
+    state.counters["textbook_Mbit/s"] = bitsRun / textbookNs * 1e3;
+    state.counters["branchless_Mbit/s"] = bitsRun / branchlessNs * 1e3;
+    state.counters["vs_textbook"] = textbookNs / detectorNs;
+    state.counters["vs_branchless"] = branchlessNs / detectorNs;
 }
 
 BENCHMARK(BM_ViterbiVsPlainAcs)
