@@ -43,7 +43,9 @@ std::vector<ExperimentPoint> PlannedPoints(const ErrorRateOptions& options);
 // Measures points in turn, as MeasureExperimentPoints (experiment_sweep.h)
 // does: onPoint on the calling thread as each finishes, progress reports
 // carrying the point's index, the run's cancel flag read at every block;
-// returns the points finished.
+// returns the points finished. run.progress is where the run looks for the
+// quit signals and raises the cancel flag, so a measure of its own calls it
+// at run.progressInterval from the calling thread, as the engine does.
 using ErrorRateMeasure = std::function<size_t(std::span<const ExperimentPoint> points,
     const error_rate::StopRule& rule, const error_rate::RunOptions& run,
     const error_rate::PointDone& onPoint)>;
