@@ -34,7 +34,7 @@ static_assert(kLowestSnrDb == -30 && kHighestSnrDb == 150, "as the help and the 
 // Our own options. Every one may be given once, with one dash or two, its
 // value as the next word or after '='. The error-rate run's own options
 // follow them (AllOptions).
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"help", "h", nullptr, "Show this help and exit."},
     {"version", "v", nullptr, "Show the program's version and exit."},
     {"frame-rate", nullptr, "N",
@@ -82,11 +82,11 @@ constexpr OptionSpec kOptions[] = {
 };
 
 // Ours, then the error-rate run's own.
-std::span<const OptionSpec> AllOptions()
+std::span<const OptionEntry> AllOptions()
 {
-    static const std::vector<OptionSpec> all = [] {
-        std::vector<OptionSpec> options(std::begin(kOptions), std::end(kOptions));
-        const std::span<const OptionSpec> errorRate = ErrorRateOnlyOptionSpecs();
+    static const std::vector<OptionEntry> all = [] {
+        std::vector<OptionEntry> options(std::begin(kOptions), std::end(kOptions));
+        const std::span<const OptionEntry> errorRate = ErrorRateOnlyOptions();
         options.insert(options.end(), errorRate.begin(), errorRate.end());
         return options;
     }();
@@ -181,7 +181,7 @@ bool ReadErrorRateRun(const OptionWords& words, ProgramOptions& options, std::st
 // What only an error-rate run takes, given without --error-rate.
 bool ErrorRateWordsAlone(const OptionWords& words, std::string& problem)
 {
-    for (const OptionSpec& option : ErrorRateOnlyOptionSpecs())
+    for (const OptionEntry& option : ErrorRateOnlyOptions())
         if (words.Given(option.name)) {
             problem = "--" + std::string(option.name) + " goes with --error-rate";
             return true;

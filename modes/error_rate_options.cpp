@@ -20,7 +20,7 @@ constexpr unsigned kMostThreads = 4096;
 // Counts beyond any run: 1e18 bits are thirty years at a terabit a second.
 constexpr double kMostCount = 1e18;
 
-constexpr OptionSpec kErrorRateOptions[] = {
+constexpr OptionEntry kErrorRateOptions[] = {
     {"target", nullptr, "T",
         "The partial-response target: pr4, epr4, e2pr4 (the default) or all, the three each "
         "its curve."},
@@ -54,7 +54,7 @@ constexpr OptionSpec kErrorRateOptions[] = {
 };
 constexpr size_t kFirstOnlyOption = 7;  // --bits: the rest only an error-rate run takes
 
-constexpr OptionSpec kProgramOptions[] = {
+constexpr OptionEntry kProgramOptions[] = {
     {"help", "h", nullptr, "Show this help and exit."},
     {"version", "v", nullptr, "Show the program's version and exit."},
 };
@@ -213,12 +213,12 @@ bool ReadFiles(const OptionWords& words, ErrorRateOptions& options, std::string&
 
 }  // namespace
 
-std::span<const OptionSpec> ErrorRateOptionSpecs()
+std::span<const OptionEntry> ErrorRateOptionTable()
 {
     return kErrorRateOptions;
 }
 
-std::span<const OptionSpec> ErrorRateOnlyOptionSpecs()
+std::span<const OptionEntry> ErrorRateOnlyOptions()
 {
     return std::span(kErrorRateOptions).subspan(kFirstOnlyOption);
 }
@@ -239,14 +239,14 @@ bool ReadErrorRateOptions(const OptionWords& words, ErrorRateOptions& options, s
 ErrorRateCommandLine ReadErrorRateCommandLine(int argc, const char* const* argv,
     const ErrorRateProgram& program, std::ostream& out, std::ostream& err)
 {
-    std::vector<OptionSpec> specs(std::begin(kProgramOptions), std::end(kProgramOptions));
-    specs.insert(specs.end(), std::begin(kErrorRateOptions), std::end(kErrorRateOptions));
+    std::vector<OptionEntry> entries(std::begin(kProgramOptions), std::end(kProgramOptions));
+    entries.insert(entries.end(), std::begin(kErrorRateOptions), std::end(kErrorRateOptions));
     ErrorRateCommandLine result;
     std::string problem;
     const std::optional<OptionWords> words
-        = SplitOptionWords(argc, argv, specs, {}, program.name, problem);
+        = SplitOptionWords(argc, argv, entries, {}, program.name, problem);
     if (words && words->Given("help")) {
-        out << OptionsHelp(program.name, program.description, specs)
+        out << OptionsHelp(program.name, program.description, entries)
             << "\nEvery option takes one dash or two, and its value as the next word or after "
                "'='\n(--snr=6:16:1).\n";
         result.exitStatus = kExitSuccess;

@@ -57,13 +57,13 @@ struct ErrorRateOptions {
 };
 
 // The options the reader reads, with their help, for a program of its own.
-std::span<const OptionSpec> ErrorRateOptionSpecs();
+std::span<const OptionEntry> ErrorRateOptionTable();
 // Those of them that only an error-rate run takes (--bits, --errors,
 // --threads, --plot, --bathtub): the desktop program lists them beside its
 // own, which it shares with the rest.
-std::span<const OptionSpec> ErrorRateOnlyOptionSpecs();
+std::span<const OptionEntry> ErrorRateOnlyOptions();
 
-// The options from words split with (at least) ErrorRateOptionSpecs();
+// The options from words split with (at least) ErrorRateOptionTable();
 // false with a one-line problem.
 bool ReadErrorRateOptions(
     const OptionWords& words, ErrorRateOptions& options, std::string& problem);
@@ -83,7 +83,7 @@ struct ErrorRateCommandLine {
 };
 
 // The whole command line of such a program: --help (-h), --version (-v),
-// and ErrorRateOptionSpecs(). Help and version go to out, a usage error to
+// and ErrorRateOptionTable(). Help and version go to out, a usage error to
 // err, one line, status 2.
 ErrorRateCommandLine ReadErrorRateCommandLine(int argc, const char* const* argv,
     const ErrorRateProgram& program, std::ostream& out, std::ostream& err);

@@ -17,10 +17,10 @@ template <class Range> bool Contains(const Range& names, std::string_view name)
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
-const OptionSpec* FindOption(
-    std::span<const OptionSpec> ours, std::string_view name, bool singleDash)
+const OptionEntry* FindOption(
+    std::span<const OptionEntry> ours, std::string_view name, bool singleDash)
 {
-    for (const OptionSpec& option : ours)
+    for (const OptionEntry& option : ours)
         if (name == option.name || (singleDash && option.shortName && name == option.shortName))
             return &option;
     return nullptr;
@@ -29,7 +29,7 @@ const OptionSpec* FindOption(
 // A word that stands where a value should: one of the option names with
 // two dashes is that option, not the value (`--output --render 3`).
 bool IsOptionWord(
-    std::string_view word, std::span<const OptionSpec> ours, const ForeignOptions& foreign)
+    std::string_view word, std::span<const OptionEntry> ours, const ForeignOptions& foreign)
 {
     if (!word.starts_with("--"))
         return false;
@@ -55,7 +55,7 @@ const std::string* OptionWords::ValueOf(std::string_view name) const
 }
 
 std::optional<OptionWords> SplitOptionWords(int argc, const char* const* argv,
-    std::span<const OptionSpec> ours, const ForeignOptions& foreign, std::string_view programName,
+    std::span<const OptionEntry> ours, const ForeignOptions& foreign, std::string_view programName,
     std::string& problem)
 {
     OptionWords words;
@@ -75,7 +75,7 @@ std::optional<OptionWords> SplitOptionWords(int argc, const char* const* argv,
             body = body.substr(0, equals);
         }
         const std::string typed(word.substr(0, word.size() - (value ? value->size() + 1 : 0)));
-        const OptionSpec* option = FindOption(ours, body, singleDash);
+        const OptionEntry* option = FindOption(ours, body, singleDash);
         const bool foreignValue = !option && Contains(foreign.withValue, body);
         const bool foreignFlag = !option && Contains(foreign.flags, body);
         if (!option && !foreignValue && !foreignFlag) {
@@ -115,12 +115,12 @@ std::optional<OptionWords> SplitOptionWords(int argc, const char* const* argv,
 // Without an application object QCommandLineParser cannot know the
 // program's name and writes a placeholder in its place.
 std::string OptionsHelp(
-    std::string_view programName, std::string_view description, std::span<const OptionSpec> ours)
+    std::string_view programName, std::string_view description, std::span<const OptionEntry> ours)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QString::fromUtf8(description.data(), static_cast<qsizetype>(description.size())));
-    for (const OptionSpec& option : ours) {
+    for (const OptionEntry& option : ours) {
         QStringList names;
         if (option.shortName)
             names << QString::fromLatin1(option.shortName);

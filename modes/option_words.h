@@ -1,7 +1,7 @@
 // option_words.h - a command line split into its options and their values,
 // before any value is read.
 //
-//   const OptionSpec kOptions[] = {{"snr", nullptr, "DB", "..."}, ...};
+//   const OptionEntry kOptions[] = {{"snr", nullptr, "DB", "..."}, ...};
 //   std::string problem;
 //   const std::optional<OptionWords> words = SplitOptionWords(argc, argv, kOptions, {}, problem);
 //   if (const std::string* snr = words ? words->ValueOf("snr") : nullptr) ...
@@ -33,7 +33,7 @@
 #include <utility>
 #include <vector>
 
-struct OptionSpec {
+struct OptionEntry {
     const char* name;
     const char* shortName;  // nullptr: none
     const char* valueName;  // nullptr: a flag
@@ -48,7 +48,7 @@ struct ForeignOptions {
 
 struct OptionWords {
     // Ours, in the order given, each with its value ("" for a flag).
-    std::vector<std::pair<const OptionSpec*, std::string>> ours;
+    std::vector<std::pair<const OptionEntry*, std::string>> ours;
     // argv[0] (or the fallback name), then every foreign option as "-name"
     // and its value, if any, in a word of its own.
     std::vector<std::string> foreign;
@@ -61,10 +61,10 @@ struct OptionWords {
 // Splits argv (argv[0] the program, or programName when there is none);
 // empty with problem set on a mistake.
 std::optional<OptionWords> SplitOptionWords(int argc, const char* const* argv,
-    std::span<const OptionSpec> ours, const ForeignOptions& foreign, std::string_view programName,
+    std::span<const OptionEntry> ours, const ForeignOptions& foreign, std::string_view programName,
     std::string& problem);
 
 // The usage text: "Usage: PROGRAM [options]", the description, and every
 // option with its help, laid out as QCommandLineParser lays it out.
 std::string OptionsHelp(
-    std::string_view programName, std::string_view description, std::span<const OptionSpec> ours);
+    std::string_view programName, std::string_view description, std::span<const OptionEntry> ours);
