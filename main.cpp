@@ -4,8 +4,8 @@
 // exception that escaped start-up or the event loop; 2 for a command line it
 // does not understand; 1 when there is no display to open or the connection
 // to it is lost. A mode without a window (modes/no_window.h) ends it
-// before the window with a status of its own (a render stopped by a quit
-// signal ends by that signal). Whatever goes to standard output is checked
+// before the window with a status of its own (a render or an error-rate run
+// stopped by a quit signal ends by that signal). Whatever goes to standard output is checked
 // to its last byte (desktop/standard_output.h): a failure is one line and
 // status 1.
 #include "desktop/application_icon.h"

@@ -1,9 +1,11 @@
 // error_rate_source.cpp - the SNRs of a sweep and its limits.
 #include "instrument/error_rate_source.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -14,6 +16,21 @@ double StepsThatFit(const ErrorRateSweep& sweep)
     return std::floor((sweep.toDb - sweep.fromDb) / sweep.stepDb + 1e-9);
 }
 
+constexpr int kMostDecimals = 9;
+
+// The decimals that write value in full (6.25: 2), within the rounding of
+// its double; empty for none up to kMostDecimals.
+std::optional<int> Decimals(double value)
+{
+    double scale = 1;
+    for (int decimals = 0; decimals <= kMostDecimals; ++decimals, scale *= 10) {
+        const double scaled = value * scale;
+        if (std::fabs(scaled - std::round(scaled)) <= 1e-9 * std::max(1.0, std::fabs(scaled)))
+            return decimals;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<double> SweepSnrsDb(const ErrorRateSweep& sweep)
@@ -22,10 +39,22 @@ std::vector<double> SweepSnrsDb(const ErrorRateSweep& sweep)
     const auto count = static_cast<int>(StepsThatFit(sweep)) + 1;
     std::vector<double> snrs;
     snrs.reserve(static_cast<size_t>(count));
-    // Each from its own multiple of the step: a running sum would gather
-    // the step's rounding into the SNRs shown.
+    // Each from its own multiple of the step, counted in whole units of the
+    // last decimal that from and step write: 6 + 3 * 0.1 is then 63 / 10,
+    // the double that reads as 6.3, not 6.300000000000001, and a running sum
+    // gathers no rounding either.
+    const std::optional<int> fromDecimals = Decimals(sweep.fromDb);
+    const std::optional<int> stepDecimals = Decimals(sweep.stepDb);
+    if (!fromDecimals || !stepDecimals) {
+        for (int i = 0; i < count; ++i)
+            snrs.push_back(sweep.fromDb + i * sweep.stepDb);
+        return snrs;
+    }
+    const double scale = std::pow(10.0, std::max(*fromDecimals, *stepDecimals));
+    const double from = std::round(sweep.fromDb * scale);
+    const double step = std::round(sweep.stepDb * scale);
     for (int i = 0; i < count; ++i)
-        snrs.push_back(sweep.fromDb + i * sweep.stepDb);
+        snrs.push_back((from + i * step) / scale);
     return snrs;
 }
 

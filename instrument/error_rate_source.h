@@ -31,7 +31,9 @@ struct ErrorRateSweep {
     double stepDb = 1;
 };
 
-// The sweep's SNRs, lowest first.
+// The sweep's SNRs, lowest first: from + i step, as the decimals of from
+// and step write it (6:7:0.1 gives 6.3, the double "6.3" reads as, not
+// 6.300000000000001).
 std::vector<double> SweepSnrsDb(const ErrorRateSweep& sweep);
 
 // Why the sweep cannot be measured, in one line; empty when it can.

@@ -45,6 +45,7 @@ void TInstrument::SynthesizeOnTheChannel()
 
 void TInstrument::Seed(uint32_t key)
 {
+    FSeedKey = key;
     RandomState = key;
     (void)NextRandom();
     noise.Seed(key);

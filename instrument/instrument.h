@@ -76,6 +76,9 @@ public:
     // with the start-up's one draw, and the noise's and the jitter's from
     // GaussianNoise::KeyedSeed(key). Key 1 is the program's own start.
     void Seed(uint32_t key);
+    // The key last given (1 until then), for the streams of what the tools
+    // measure besides the waveform (the error-rate window's experiment).
+    uint32_t SeedKey() const { return FSeedKey; }
 
     // The window, the picture whose layers the frames draw on, and what
     // follows its new waveforms; set once the window is made (the density
@@ -155,6 +158,7 @@ private:
     void NameTargetInTitle();
     void SynthesizeOnTheChannel();
 
+    uint32_t FSeedKey = 1;
     std::optional<LorentzianSettings> FChannel;
     std::optional<LorentzianSettings> FWaveformChannel;
     std::unique_ptr<LorentzianWaveform> FLorentzian;

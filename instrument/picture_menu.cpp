@@ -6,8 +6,12 @@
 #include "desktop/screen.h"
 #include "files/file_kind.h"
 #include "files/output_file.h"
+#include "instrument/default_sweep.h"
+#include "instrument/error_rate_window.h"
+#include "instrument/experiment_source.h"
 #include "instrument/eye_opening_window.h"
 #include "instrument/instrument.h"
+#include "instrument/measured_point.h"
 #include "instrument/picture_file.h"
 #include "instrument/waveform_export.h"
 #include "main_window/main_form.h"
@@ -159,6 +163,7 @@ TPictureMenu::TPictureMenu(TForm1& form, TInstrument& instrument)
             .choose = [&noise](std::optional<double> snr) { noise.snrDb = snr; }});
     AddPartialResponseItems();
     AddItem(Items(), "&Eye opening", [this](TObject*) { ShowEyeOpening(); });
+    AddItem(Items(), "Error &rate...", [this](TObject*) { ShowErrorRate(); });
     AddItem(Items(), "-", nullptr);
     AddItem(Items(), "&Load palette...", [this](TObject*) { LoadPalette(); });
     AddItem(Items(), "&Save picture...", [this](TObject*) { SavePicture(); });
@@ -166,6 +171,12 @@ TPictureMenu::TPictureMenu(TForm1& form, TInstrument& instrument)
     AddItem(Items(), "-", nullptr);
     AddItem(Items(), "&Clear", [this](TObject*) { Clear(); });
     AttachPopupMenu(*form.xmg, *this);
+}
+
+TPictureMenu::~TPictureMenu()
+{
+    // It stops its measurement, which the source runs.
+    delete FErrorRate;
 }
 
 TMenuItem* TPictureMenu::AddItem(
@@ -272,6 +283,38 @@ void TPictureMenu::ShowEyeOpening()
     }
     FEyeOpening->Refresh(FHaveWaveform);
     FEyeOpening->Show();
+}
+
+// The window measures the channel it was opened for; a new channel gets a
+// window of its own.
+void TPictureMenu::ShowErrorRate()
+{
+    const ExperimentChannel channel{
+        .lorentzian = FTools.Channel(), .jitterPercent = FTools.jitter.percent};
+    const auto same = [&](const ExperimentChannel& other) {
+        const bool sameDensity = channel.lorentzian.has_value() == other.lorentzian.has_value()
+            && (!channel.lorentzian
+                || (channel.lorentzian->density == other.lorentzian->density
+                    && channel.lorentzian->taps == other.lorentzian->taps));
+        return sameDensity && channel.jitterPercent == other.jitterPercent;
+    };
+    if (FErrorRate && !same(FErrorRateSource->Settings().channel)) {
+        delete FErrorRate;
+        FErrorRate = nullptr;
+        FErrorRateSource.reset();
+    }
+    if (!FErrorRate) {
+        ExperimentSourceSettings settings;
+        settings.channel = channel;
+        settings.seed = FTools.SeedKey();
+        FErrorRateSource = std::make_unique<ExperimentSource>(std::move(settings));
+        FErrorRate = new TErrorRateForm(this, *FErrorRateSource,
+            {.channelCaption = ChannelCaption(channel),
+                .sweep = DefaultSweep(channel.lorentzian),
+                .csv = {}});
+        PlaceBeside(*FErrorRate, FForm);
+    }
+    FErrorRate->Show();
 }
 
 // After a frame the loop fades the layer, so it holds the picture last shown

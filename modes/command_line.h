@@ -19,25 +19,29 @@
 // is one of the options, as in `--output --render 3`), a value the option
 // does not take, an unknown option (named as typed), an argument, an option
 // given twice, and options that ask for two things at once (any two of
-// --render, --eye-opening and --export-waveform, any of them with
-// --frame-rate) are each one line on
+// --render, --eye-opening, --export-waveform and --error-rate, any of them
+// with --frame-rate) are each one line on
 // standard error that ends in a hint; exit status 2 (kExitUsage). A word
 // the line names is quoted as the shell would (desktop/quoted_name.h), so
-// the line stays one line whatever bytes the word holds.
+// the line stays one line whatever bytes the word holds. The words are
+// split as option_words.h splits them.
+//
+// --error-rate hands the words to the error-rate reader
+// (error_rate_options.h), which every program that measures error rates
+// shares; its own options (--bits, --errors, --threads, --plot, --bathtub,
+// --target all and an SNR sweep FROM:TO:STEP) are a usage error without
+// it, and the picture's (--palette, --view) with it.
 #pragma once
 
 #include "main_window/simulation/targets.h"
+#include "modes/error_rate_options.h"
+#include "modes/exit_status.h"
 
 #include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
-
-// Exit statuses of the program.
-constexpr int kExitSuccess = 0;
-constexpr int kExitFailure = 1;  // a runtime failure: no display, a file that cannot be read
-constexpr int kExitUsage = 2;    // the command line itself is wrong
 
 // What the command line asks of the program besides opening the window.
 struct ProgramOptions {
@@ -57,6 +61,9 @@ struct ProgramOptions {
     // The Lorentzian channel at this density; empty: the ideal target.
     std::optional<double> density;
     std::optional<int> taps;  // empty: the equaliser's default
+    // --error-rate: the run without a window it asks for, and the options
+    // above then left at their defaults.
+    std::optional<ErrorRateOptions> errorRate;
 };
 
 struct ParsedCommandLine {

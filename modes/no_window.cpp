@@ -6,6 +6,7 @@
 #include "instrument/instrument.h"
 #include "instrument/waveform_export.h"
 #include "main_window/simulation/channel_model.h"
+#include "modes/error_rate_run.h"
 #include "modes/render.h"
 #include "signal_models/eye_opening.h"
 
@@ -53,6 +54,9 @@ int RunWithoutWindow(
     const ProgramOptions& options, TInstrument& instrument, std::ostream& err, bool errIsTerminal)
 {
     ReportBrokenPipes();
+    // It writes and closes its own output as each point finishes.
+    if (options.errorRate)
+        return RunErrorRate(*options.errorRate, err, errIsTerminal);
     const int status = options.renderFrames > 0 ? RunRender(options, instrument, err, errIsTerminal)
                                                 : RunFirstWaveform(options, instrument, err);
     std::string error;

@@ -6,6 +6,7 @@
 //                     "eye K: height H width W"
 //   --export-waveform FILE.csv  writes the first waveform as numbers
 //                     (instrument/waveform_export.h), "-" to standard output
+//   --error-rate      error_rate_run.h
 #pragma once
 
 #include "modes/command_line.h"
@@ -17,7 +18,8 @@ class TInstrument;
 // Whether the command line asks for a mode without a window.
 inline bool NeedsNoWindow(const ProgramOptions& options)
 {
-    return options.renderFrames > 0 || options.eyeOpening || !options.exportWaveform.empty();
+    return options.renderFrames > 0 || options.eyeOpening || !options.exportWaveform.empty()
+        || options.errorRate.has_value();
 }
 
 // Runs the mode the command line asks for; the program's exit status (0, or

@@ -1,25 +1,30 @@
-// error_rate_csv.cpp - the CSV lines of the points.
+// error_rate_csv.cpp - the points handed to the experiment's formatter.
 #include "plots/error_rate_csv.h"
 
-#include <cinttypes>
-#include <cstdio>
+error_rate::ErrorRateRow ErrorRateRowOf(const ErrorRatePoint& point)
+{
+    return {.target = std::string(Target(point.target).name),
+        .channel = std::string(ChannelName(point.channel)),
+        .density = point.density,
+        .taps = point.taps,
+        .jitterPct = point.jitterPct,
+        .snrDb = point.snrDb,
+        .phase = point.phase,
+        .bits = point.bits,
+        .errors = point.errors,
+        .ber = point.ber,
+        .berLow = point.berLow,
+        .berHigh = point.berHigh};
+}
 
 std::string ErrorRateCsvLine(const ErrorRatePoint& point)
 {
-    const std::string_view target = Target(point.target).name;
-    const std::string_view channel = ChannelName(point.channel);
-    char line[320];
-    std::snprintf(line, sizeof line,
-        "%.*s,%.*s,%g,%d,%g,%g,%g,%" PRIu64 ",%" PRIu64 ",%.9g,%.9g,%.9g\n",
-        static_cast<int>(target.size()), target.data(), static_cast<int>(channel.size()),
-        channel.data(), point.density, point.taps, point.jitterPct, point.snrDb, point.phase,
-        point.bits, point.errors, point.ber, point.berLow, point.berHigh);
-    return line;
+    return error_rate::FormatErrorRateRow(ErrorRateRowOf(point));
 }
 
 std::string ErrorRateCsv(std::span<const ErrorRatePoint> points)
 {
-    std::string text = kErrorRateCsvHeader;
+    std::string text = error_rate::ErrorRateCsvHeader();
     for (const ErrorRatePoint& point : points)
         text += ErrorRateCsvLine(point);
     return text;

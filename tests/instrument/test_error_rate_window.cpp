@@ -228,7 +228,7 @@ TEST_F(ErrorRateWindow, SavePlotWritesAPngAndExportCsvTheRows)
     Click(FWindow->ExportCsvButton);
     const std::string text = Read(Path("rates.csv"));
     EXPECT_EQ(text, ErrorRateCsv(FWindow->Points()));
-    EXPECT_EQ(text.rfind(kErrorRateCsvHeader, 0), 0u);
+    EXPECT_EQ(text.rfind(error_rate::ErrorRateCsvHeader(), 0), 0u);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), long(kPoints) + 1);
     EXPECT_NE(text.find("\nepr4,ideal,0,0,0,9,0,1000000,"), std::string::npos) << text;
 }

@@ -50,8 +50,8 @@ TEST_F(PictureMenu, OffersTheToolsWithTheDefaultsChecked)
     Choose({Qt::Key_Escape});
     EXPECT_EQ(Captions(FMenu->Items()),
         (std::vector<std::string>{"&Frame rate", "&Noise", "&Target", "&Jitter", "&View",
-            "C&hannel", "&Eye opening", "-", "&Load palette...", "&Save picture...",
-            "E&xport waveform...", "-", "&Clear"}));
+            "C&hannel", "&Eye opening", "Error &rate...", "-", "&Load palette...",
+            "&Save picture...", "E&xport waveform...", "-", "&Clear"}));
     EXPECT_EQ(Captions(Item(0)),
         (std::vector<std::string>{"&As fast as possible",
             "&240 frames a second (persistence 129 ms)",

@@ -2,9 +2,13 @@
 // let through, and every mistake a usage error.
 #include "modes/command_line.h"
 
+#include "error_rate/experiment.h"
+#include "signal_models/equaliser.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -325,6 +329,141 @@ TEST(CommandLine, BadPartialResponseValuesAreUsageErrorsOfOneLine)
         EXPECT_EQ(CountLines(o.err), 1) << o.err;
         EXPECT_EQ(o.err.rfind(std::string("eyediagram: ") + arguments[0], 0), 0u) << o.err;
     }
+}
+
+// --error-rate's own mistakes, and its options where they do not belong:
+// one line each, with the hint, status 2, as every other mistake.
+TEST(CommandLine, EveryErrorRateMistakeIsOneLineWithItsHintAndStatus2)
+{
+    const std::vector<std::pair<std::vector<const char*>, std::string>> cases = {
+        {{"--snr", "6:16:1"}, "--snr '6:16:1' is a sweep, and only --error-rate measures one"},
+        {{"--render", "3", "--output", "a.png", "--snr", "6:16:1"}, "is a sweep"},
+        {{"--bits", "1000"}, "--bits goes with --error-rate"},
+        {{"--errors", "10"}, "--errors goes with --error-rate"},
+        {{"--threads", "2"}, "--threads goes with --error-rate"},
+        {{"--plot", "a.png"}, "--plot goes with --error-rate"},
+        {{"--bathtub"}, "--bathtub goes with --error-rate"},
+        {{"--target", "all"}, "--target all goes with --error-rate"},
+        {{"--error-rate"}, "an error-rate run needs --snr DB, or --snr FROM:TO:STEP"},
+        {{"--error-rate", "--snr", "16:6:1"},
+            "--snr FROM:TO:STEP needs FROM below TO, not '16:6:1'"},
+        {{"--error-rate", "--snr", "6:6:1"}, "needs FROM below TO"},
+        {{"--error-rate", "--snr", "6:16:0"}, "--snr FROM:TO:STEP needs a STEP above 0 dB"},
+        {{"--error-rate", "--snr", "6:16:-1"}, "needs a STEP above 0 dB"},
+        {{"--error-rate", "--snr", "0:100:0.5"}, "--snr '0:100:0.5' is more than 200 SNRs"},
+        {{"--error-rate", "--snr", "6:16:0.01"}, "is more than 200 SNRs"},
+        {{"--error-rate", "--snr", "6:16"}, "--snr takes a sweep FROM:TO:STEP in dB"},
+        {{"--error-rate", "--snr", "6:16:1:2"}, "not '6:16:1:2'"},
+        {{"--error-rate", "--snr", "-31:16:1"}, "FROM and TO from -30 to 150"},
+        {{"--error-rate", "--snr", "6:x:1"}, "not '6:x:1'"},
+        {{"--error-rate", "--snr", "151"}, "--snr takes an SNR from -30 to 150 dB"},
+        {{"--error-rate", "--snr", "12", "--bits", "0"},
+            "--bits takes a whole number of bits from 1 to 1e18, not '0'"},
+        {{"--error-rate", "--snr", "12", "--bits", "2.5"}, "not '2.5'"},
+        {{"--error-rate", "--snr", "12", "--bits", "-5"}, "not '-5'"},
+        {{"--error-rate", "--snr", "12", "--errors", "0"},
+            "--errors takes a whole number of errors from 1"},
+        {{"--error-rate", "--snr", "12", "--threads", "0"},
+            "--threads takes a whole number of threads from 1 to 4096, not '0'"},
+        {{"--error-rate", "--snr", "12", "--threads", "4097"}, "not '4097'"},
+        {{"--error-rate", "--snr", "6:16:1", "--bathtub"},
+            "--bathtub measures at one SNR, not a sweep '6:16:1'"},
+        {{"--error-rate", "--snr", "12", "--plot", "rates.jpg"},
+            "--plot takes the name of a .png or .svg file, not 'rates.jpg'"},
+        {{"--error-rate", "--snr", "12", "--plot", ".png"}, "not '.png'"},
+        {{"--error-rate", "--snr", "12", "--output="}, "--output takes the name of a file"},
+        {{"--error-rate", "--snr", "12", "--target", "pr5"},
+            "--target takes pr4, epr4, e2pr4 or all, not 'pr5'"},
+        {{"--error-rate", "--snr", "12", "--taps", "21"}, "--taps goes with --density"},
+        {{"--error-rate", "--snr", "12", "--jitter", "51"}, "--jitter takes a percentage"},
+        {{"--error-rate", "--render", "3", "--output", "a.png"},
+            "--render and --error-rate do not go together"},
+        {{"--error-rate", "--eye-opening"}, "--eye-opening and --error-rate do not go together"},
+        {{"--export-waveform", "-", "--error-rate"},
+            "--export-waveform and --error-rate do not go together"},
+        {{"--error-rate", "--snr", "12", "--frame-rate", "30"},
+            "--frame-rate paces the window, and --error-rate has none"},
+        {{"--error-rate", "--snr", "12", "--palette", "p.pal"},
+            "--palette is the picture's, and --error-rate draws none"},
+        {{"--error-rate", "--snr", "12", "--view", "density"}, "--view is the picture's"},
+        {{"--error-rate=yes"}, "--error-rate takes no value"},
+    };
+    for (const auto& [arguments, phrase] : cases) {
+        const Outcome o = Parse(arguments);
+        SCOPED_TRACE(phrase);
+        EXPECT_EQ(o.parsed.exitStatus, kExitUsage);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(CountLines(o.err), 1) << o.err;
+        EXPECT_EQ(o.err.rfind("eyediagram: ", 0), 0u) << o.err;
+        EXPECT_NE(o.err.find(phrase), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("(see 'eyediagram --help')\n"), std::string::npos) << o.err;
+    }
+}
+
+TEST(CommandLine, TheErrorRateRunsOptionsAreRead)
+{
+    const Outcome o = Parse({"--error-rate", "--snr", "6:16:1", "--target", "all", "--density",
+        "2.5", "--taps", "31", "--jitter", "5", "--seed", "7", "--bits", "1e6", "--errors", "50",
+        "--threads", "3", "--output", "r.csv", "--plot", "r.SVG"});
+    ASSERT_FALSE(o.parsed.exitStatus.has_value()) << o.err;
+    ASSERT_TRUE(o.parsed.options.errorRate.has_value());
+    const ErrorRateOptions& e = *o.parsed.options.errorRate;
+    EXPECT_EQ(e.targets,
+        (std::vector<PartialResponseTarget>{PartialResponseTarget::Pr4, PartialResponseTarget::Epr4,
+            PartialResponseTarget::E2pr4}));
+    EXPECT_EQ(e.snrsDb, (std::vector<double>{6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+    ASSERT_TRUE(e.lorentzian.has_value());
+    EXPECT_EQ(e.lorentzian->density, 2.5);
+    EXPECT_EQ(e.lorentzian->taps, 31);
+    EXPECT_EQ(e.jitterPercent, 5);
+    EXPECT_EQ(e.seed, 7u);
+    EXPECT_EQ(e.rule.maxBits, 1'000'000u);
+    EXPECT_EQ(e.rule.maxErrors, 50u);
+    EXPECT_EQ(e.threads, 3u);
+    EXPECT_EQ(e.output, "r.csv");
+    EXPECT_EQ(e.plot, "r.SVG");
+    EXPECT_FALSE(e.bathtub);
+    EXPECT_FALSE(o.parsed.options.snrDb.has_value()) << "no noise on a waveform";
+    EXPECT_FALSE(o.parsed.options.density.has_value());
+
+    const ErrorRateOptions defaults
+        = *Parse({"--error-rate", "--snr", "12"}).parsed.options.errorRate;
+    EXPECT_EQ(defaults.targets, std::vector<PartialResponseTarget>{PartialResponseTarget::E2pr4});
+    EXPECT_EQ(defaults.snrsDb, std::vector<double>{12});
+    EXPECT_FALSE(defaults.lorentzian.has_value()) << "the ideal channel";
+    EXPECT_EQ(defaults.lorentzian.value_or(LorentzianSettings{}).taps, kDefaultEqualiserTaps);
+    EXPECT_EQ(defaults.jitterPercent, 0);
+    EXPECT_EQ(defaults.seed, 1u);
+    EXPECT_EQ(defaults.rule.maxBits, 1'000'000'000u);
+    EXPECT_EQ(defaults.rule.maxErrors, 100u);
+    EXPECT_EQ(defaults.threads, error_rate::ProcessorCount());
+    EXPECT_EQ(defaults.output, "-");
+    EXPECT_EQ(defaults.plot, "");
+
+    const ErrorRateOptions bathtub
+        = *Parse({"--error-rate", "--snr=12.5", "--bathtub", "--density=3", "--bits=1000000000000"})
+               .parsed.options.errorRate;
+    EXPECT_TRUE(bathtub.bathtub);
+    EXPECT_EQ(bathtub.snrsDb, std::vector<double>{12.5});
+    EXPECT_EQ(bathtub.lorentzian->taps, kDefaultEqualiserTaps);
+    EXPECT_EQ(bathtub.rule.maxBits, 1'000'000'000'000u);
+    EXPECT_FALSE(Parse({"--snr", "12"}).parsed.options.errorRate.has_value());
+}
+
+// A sweep's SNRs are the numbers their decimals write: 6.3, as "6.3" reads.
+TEST(CommandLine, TheSweepsSnrsAreExact)
+{
+    const ErrorRateOptions e
+        = *Parse({"--error-rate", "--snr", "6:7:0.1"}).parsed.options.errorRate;
+    const char* written[]
+        = {"6", "6.1", "6.2", "6.3", "6.4", "6.5", "6.6", "6.7", "6.8", "6.9", "7"};
+    ASSERT_EQ(e.snrsDb.size(), std::size(written));
+    for (size_t i = 0; i < e.snrsDb.size(); ++i)
+        EXPECT_EQ(e.snrsDb[i], std::strtod(written[i], nullptr)) << written[i];
+    EXPECT_EQ(
+        Parse({"--error-rate", "--snr", "-30:69.5:0.5"}).parsed.options.errorRate->snrsDb.size(),
+        200u)
+        << "200 SNRs are allowed";
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // that need what QProcess cannot give: arguments that are bytes rather than
 // text, an environment with variables removed, standard error on a
 // pseudo-terminal, a look at standard error while the program runs, and a
-// SIGTERM sent once the program is ready for it.
+// SIGTERM sent once the program is ready for it, and a look at what it has
+// written so far as it runs.
 #pragma once
 
 #include <cerrno>
@@ -38,6 +39,9 @@ struct Launch {
     // Called with the program's id and standard error so far, whenever more
     // of it arrives.
     std::function<void(pid_t, const std::string&)> watchErr;
+    // Called with the program's id and its standard output and error so
+    // far whenever more of either arrives, and at least every 100 ms.
+    std::function<void(pid_t, const std::string& out, const std::string& err)> watch;
     std::chrono::seconds timeout{120};
     // When set, SIGTERM goes to the program this long after it has begun to
     // catch SIGTERM, for a program that runs until it is told to end (its
@@ -147,6 +151,8 @@ inline Outcome RunProgram(const std::string& program, const Launch& run)
         }
         if (::poll(ends, 2, 100) < 0 && errno != EINTR)
             break;
+        if (run.watch)
+            run.watch(child, outcome.out, outcome.err);
         for (int i = 0; i < 2; ++i) {
             if (ends[i].fd < 0 || !(ends[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
