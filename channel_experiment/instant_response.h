@@ -19,13 +19,17 @@
 //
 // Why an energy: the bits are independent and equiprobable, so what is cut
 // adds to each sample a term of mean 0 and variance cutEnergy, like noise.
-// Any rate the experiment can reach (down to 1e-9) needs a noise of
-// variance at least d_min^2 / (4 * 6^2) >= 2 / 144 at the detector, so the
-// cut's 1e-8 level^2 changes the noise's variance by less than 1e-6 of
-// itself, and a rate Q(x) at x <= 6 by less than x^2 / 2 * 1e-6 < 2e-5 of
-// itself. (A bound on the worst case, the sum of |r| cut, would be met only
-// by the one bit pattern that aligns every sign, and says nothing about a
-// rate.) Kept: 10 to 150 values per side, by density, target and phase.
+// Any rate the experiment can reach (down to 1e-9, 10^9 bits) needs a
+// noise of variance at least d_min^2 / (4 * 6^2) >= 2 / 144 at the
+// detector, so the cut's 1e-6 level^2 adds at most 7.2e-5 to the noise's
+// variance, relatively, and changes a rate Q(x) at x <= 6 by at most
+// x^2 / 2 * 7.2e-5 < 1.3e-3 of itself: a hundredth of the statistical
+// error of a rate measured from 10^4 errors. (A bound on the worst case, the
+// sum of |r| cut, would be met only by the one bit pattern that aligns
+// every sign, and says nothing about a rate.) Kept: 7 to 30 values to
+// either side on the Lorentzian channel (by density, target and phase), up
+// to 41 (PR4), 12 (EPR4) and 8 (E2PR4) on the ideal channel off the
+// instants.
 //
 // Plain C++, no Qt.
 #pragma once
@@ -37,7 +41,7 @@
 #include <vector>
 
 constexpr int kExaminedReach = 1024;
-constexpr double kCutEnergy = 1e-8;
+constexpr double kCutEnergy = 1e-6;
 
 struct InstantResponse {
     int first = 0;               // the n of values[0]
