@@ -13,9 +13,10 @@
 // (E2PR4) off the instants, the Lorentzian one as 1 / n^3. Both are
 // examined over n = -kExaminedReach .. kExaminedReach and cut from the
 // outside in, the smaller end first, while the energy of what is cut stays
-// within kCutEnergy (counting, beyond the examined span, the bound
-// |r[n]| <= |r[N]| (N / n)^2 of the slowest of those tails: r[N]^2 N / 3 a
-// side, r[N] the largest of the outermost 16 values).
+// within kCutEnergy, counting beyond the examined span the bound
+// |r[n]| <= |r[N]| N / |n| (r[N] the largest of the outermost 16 values):
+// r[N]^2 N a side. That covers the slowest fall there is, the rounding of
+// TargetResponse's float sums, which shrinks only as its terms do, 1 / n.
 //
 // Why an energy: the bits are independent and equiprobable, so what is cut
 // adds to each sample a term of mean 0 and variance cutEnergy, like noise.
@@ -51,13 +52,14 @@ struct InstantResponse {
     int Last() const { return first + static_cast<int>(values.size()) - 1; }
 };
 
-// wide holds r[wideFirst ..]; its outermost values cut while the energy cut
-// (and the bound beyond wide's ends) stays within budget; at least one
-// value stays.
-InstantResponse CutResponse(std::span<const double> wide, int wideFirst, double budget);
+// wide holds r[wideFirst ..]; its outermost values cut, the smaller end
+// first, while the energy cut and beyond (the energy of r past wide's
+// ends) stay within budget; at least one value stays.
+InstantResponse CutResponse(
+    std::span<const double> wide, int wideFirst, double budget, double beyond);
 
-// The energy beyond wide's ends by the 1 / n^2 bound above (wide centred on
-// n = 0, kExaminedReach to either side).
+// The energy beyond wide's ends by the 1 / |n| bound above (wide centred
+// on n = 0, kExaminedReach to either side).
 double EnergyBeyond(std::span<const double> wide);
 
 // r for the ideal channel (design null) or the Lorentzian channel (its
