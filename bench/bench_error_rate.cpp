@@ -23,8 +23,8 @@
 #include "error_rate/experiment.h"
 #include "error_rate/gaussian.h"
 #include "error_rate/random_streams.h"
-#include "signal_models/noise.h"
 #include "kernels/vector_support.h"
+#include "signal_models/noise.h"
 
 #include <benchmark/benchmark.h>
 

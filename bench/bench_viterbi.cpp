@@ -24,6 +24,9 @@
 #include "detection/trellis.h"
 #include "detection/viterbi_detector.h"
 
+#include "bench/plain_acs.h"
+#include "bench/warm_batches.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -71,52 +74,6 @@ std::vector<float> NoisySamples(const Trellis& trellis, const Target& target)
     return samples;
 }
 
-template <bool kBranchless> class PlainAcs {
-public:
-    explicit PlainAcs(const Trellis& trellis)
-        : FTrellis(trellis), FMetrics(std::size_t(trellis.States())),
-          FNext(std::size_t(trellis.States())), FDecisions(kSamples)
-    {
-    }
-
-    void Run(const std::vector<float>& samples)
-    {
-        const int states = FTrellis.States();
-        for (std::size_t n = 0; n < samples.size(); ++n) {
-            const float y = samples[n];
-            float best = std::numeric_limits<float>::max();
-            uint32_t decision = 0;
-            for (int s = 0; s < states; ++s) {
-                const float d0 = y - FTrellis.Output(s, 0), d1 = y - FTrellis.Output(s, 1);
-                const float m0 = FMetrics[std::size_t(FTrellis.Predecessor(s, 0))] + d0 * d0;
-                const float m1 = FMetrics[std::size_t(FTrellis.Predecessor(s, 1))] + d1 * d1;
-                if constexpr (kBranchless) {
-                    const bool oneWins = m1 < m0;
-                    FNext[std::size_t(s)] = oneWins ? m1 : m0;
-                    decision |= uint32_t{oneWins} << s;
-                } else {
-                    if (m1 < m0) {
-                        FNext[std::size_t(s)] = m1;
-                        decision |= 1u << s;
-                    } else {
-                        FNext[std::size_t(s)] = m0;
-                    }
-                }
-                best = std::min(best, FNext[std::size_t(s)]);
-            }
-            for (int s = 0; s < states; ++s)
-                FMetrics[std::size_t(s)] = FNext[std::size_t(s)] - best;
-            FDecisions[n] = static_cast<uint16_t>(decision);
-        }
-        benchmark::DoNotOptimize(FDecisions.data());
-    }
-
-private:
-    Trellis FTrellis;
-    std::vector<float> FMetrics, FNext;
-    std::vector<uint16_t> FDecisions;
-};
-
 // For every iteration, each routine once untimed, then `kBatch` times
 // timed, in turn; the iteration's time is the first routine's batch.
 template <class... Routines>
@@ -156,8 +113,8 @@ void BM_ViterbiVsPlainAcs(benchmark::State& state)
     const std::vector<float> samples = NoisySamples(trellis, target);
     ViterbiDetector detector(trellis, {.path = path});
     std::vector<uint8_t> bits(kSamples);
-    PlainAcs<false> textbook(trellis);
-    PlainAcs<true> branchless(trellis);
+    PlainAcs textbook(trellis, kSamples);
+    BranchlessAcs branchless(trellis, kSamples);
 
     const auto [detectorNs, textbookNs, branchlessNs] = RunInTurns(
         state,

@@ -25,7 +25,7 @@
 //         MakeSimulatorFactory(point), error_rate::StopRule{100, 1'000'000'000});
 //
 // Each simulator owns its sampler, detector and buffers, made by the
-// factory (about 1.5 MB: a block's bits and decisions, a chunk's samples);
+// factory (about 350 KB: a block's bits and decisions, a chunk's numbers and samples);
 // Simulate allocates nothing. The channel's plan (its response, equaliser,
 // cut) is worked out once by MakeSimulatorFactory and shared. Plain C++, no
 // Qt.

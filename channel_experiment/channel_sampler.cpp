@@ -27,17 +27,17 @@ size_t LevelCapacity(const ChannelPlan& plan)
 }  // namespace
 
 ChannelSampler::ChannelSampler(std::shared_ptr<const ChannelPlan> plan)
-    : ChannelSampler(plan, CorrelateKernel())
+    : ChannelSampler(plan, FastestCorrelatePath())
 {
 }
 
-ChannelSampler::ChannelSampler(std::shared_ptr<const ChannelPlan> plan, CorrelateKernelFn kernel)
-    : FPlan(std::move(plan)), FKernel(kernel), FBits(FPlan->point.seed),
+ChannelSampler::ChannelSampler(std::shared_ptr<const ChannelPlan> plan, CorrelatePath path)
+    : FPlan(std::move(plan)), FKernels(CorrelateKernelsOf(path)), FBits(FPlan->point.seed),
       FNoise(FPlan->point.seed, error_rate::StreamId::Noise),
       FJitter(FPlan->point.seed, error_rate::StreamId::Jitter), FLevels(LevelCapacity(*FPlan)),
       FDeviates(kChunk + FPlan->noiseTaps.size()),
       FMoves(kChunk + FPlan->noiseTaps.size() + static_cast<size_t>(2 * JitterReach(*FPlan))),
-      FDisturbance(kChunk + FPlan->noiseTaps.size()), FSignal(kChunk), FNoisePart(kChunk)
+      FDisturbance(kChunk + FPlan->noiseTaps.size()), FSignal(kChunk)
 {
 }
 
@@ -76,15 +76,14 @@ void ChannelSampler::Next(std::span<float> samples, std::span<uint8_t> bits)
     if (plan.jitter)
         AddMovedTransitions(noiseFirst, noiseEnd);
 
-    FKernel(plan.signalTaps.data(), plan.signalTaps.size(), FLevels.At(first - plan.signalLast),
-        FSignal.data(), count);
-    FKernel(plan.noiseTaps.data(), plan.noiseTaps.size(), FDisturbance.data(), FNoisePart.data(),
-        count);
-    const double* levels = FLevels.At(first);
-    for (size_t i = 0; i < count; ++i) {
-        samples[i] = static_cast<float>(FSignal[i] + FNoisePart[i]);
-        bits[i] = levels[i] > 0 ? 1 : 0;
-    }
+    FKernels.sum(plan.signalTaps.data(), plan.signalTaps.size(),
+        FLevels.At(first - plan.signalLast), FSignal.data(), count);
+    FKernels.samples(plan.noiseTaps.data(), plan.noiseTaps.size(), FDisturbance.data(),
+        FSignal.data(), samples.data(), count);
+    const double* __restrict levels = FLevels.At(first);
+    uint8_t* __restrict sent = bits.data();
+    for (size_t i = 0; i < count; ++i)
+        sent[i] = levels[i] > 0 ? 1 : 0;
     FPosition = end;
 }
 

@@ -31,8 +31,8 @@ public:
     static constexpr size_t kChunk = 4096;
 
     explicit ChannelSampler(std::shared_ptr<const ChannelPlan> plan);
-    // The kernel for tests and benchmarks; it must run here.
-    ChannelSampler(std::shared_ptr<const ChannelPlan> plan, CorrelateKernelFn kernel);
+    // The kernels' path for tests and benchmarks; it must run here.
+    ChannelSampler(std::shared_ptr<const ChannelPlan> plan, CorrelatePath path);
 
     // The next Next() starts at position first.
     void Start(int64_t first);
@@ -47,11 +47,11 @@ private:
     void AddMovedTransitions(int64_t first, int64_t end);
 
     std::shared_ptr<const ChannelPlan> FPlan;
-    CorrelateKernelFn FKernel;
+    const CorrelateKernels& FKernels;
     int64_t FPosition = 0;
     BitPositions FBits;
     DeviatePositions FNoise, FJitter;
     PositionWindow FLevels, FDeviates, FMoves;
     std::vector<double> FDisturbance;  // x of the chunk's noise positions
-    std::vector<double> FSignal, FNoisePart;
+    std::vector<double> FSignal;
 };

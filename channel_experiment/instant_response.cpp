@@ -43,13 +43,14 @@ double EnergyBeyond(std::span<const double> wide)
     const size_t edge = std::min(kEdgeValues, wide.size());
     const double low = LargestMagnitude(wide.first(edge));
     const double high = LargestMagnitude(wide.last(edge));
-    return (low * low + high * high) * (static_cast<double>(wide.size() / 2) / 3.0);
+    return (low * low + high * high) * static_cast<double>(wide.size() / 2);
 }
 
-InstantResponse CutResponse(std::span<const double> wide, int wideFirst, double budget)
+InstantResponse CutResponse(
+    std::span<const double> wide, int wideFirst, double budget, double beyond)
 {
     assert(!wide.empty());
-    double cut = EnergyBeyond(wide);
+    double cut = beyond;
     size_t begin = 0, end = wide.size();
     while (end - begin > 1) {
         const double low = wide[begin] * wide[begin];
@@ -89,5 +90,5 @@ InstantResponse ChannelInstantResponse(
     } else {
         wide = IdealWide(target.transition, phaseTenths);
     }
-    return CutResponse(wide, -kExaminedReach, kCutEnergy);
+    return CutResponse(wide, -kExaminedReach, kCutEnergy, EnergyBeyond(wide));
 }

@@ -13,19 +13,24 @@
 // (E2PR4) off the instants, the Lorentzian one as 1 / n^3. Both are
 // examined over n = -kExaminedReach .. kExaminedReach and cut from the
 // outside in, the smaller end first, while the energy of what is cut stays
-// within kCutEnergy (counting, beyond the examined span, the bound
-// |r[n]| <= |r[N]| (N / n)^2 of the slowest of those tails: r[N]^2 N / 3 a
-// side, r[N] the largest of the outermost 16 values).
+// within kCutEnergy, counting beyond the examined span the bound
+// |r[n]| <= |r[N]| N / |n| (r[N] the largest of the outermost 16 values):
+// r[N]^2 N a side. That covers the slowest fall there is, the rounding of
+// TargetResponse's float sums, which shrinks only as its terms do, 1 / n.
 //
 // Why an energy: the bits are independent and equiprobable, so what is cut
 // adds to each sample a term of mean 0 and variance cutEnergy, like noise.
-// Any rate the experiment can reach (down to 1e-9) needs a noise of
-// variance at least d_min^2 / (4 * 6^2) >= 2 / 144 at the detector, so the
-// cut's 1e-8 level^2 changes the noise's variance by less than 1e-6 of
-// itself, and a rate Q(x) at x <= 6 by less than x^2 / 2 * 1e-6 < 2e-5 of
-// itself. (A bound on the worst case, the sum of |r| cut, would be met only
-// by the one bit pattern that aligns every sign, and says nothing about a
-// rate.) Kept: 10 to 150 values per side, by density, target and phase.
+// Any rate the experiment can reach (down to 1e-9, 10^9 bits) needs a
+// noise of variance at least d_min^2 / (4 * 6^2) >= 2 / 144 at the
+// detector, so the cut's 1e-6 level^2 adds at most 7.2e-5 to the noise's
+// variance, relatively, and changes a rate Q(x) at x <= 6 by at most
+// x^2 / 2 * 7.2e-5 < 1.3e-3 of itself: a hundredth of the statistical
+// error of a rate measured from 10^4 errors. (A bound on the worst case, the
+// sum of |r| cut, would be met only by the one bit pattern that aligns
+// every sign, and says nothing about a rate.) Kept: 7 to 30 values to
+// either side on the Lorentzian channel (by density, target and phase), up
+// to 41 (PR4), 12 (EPR4) and 8 (E2PR4) on the ideal channel off the
+// instants.
 //
 // Plain C++, no Qt.
 #pragma once
@@ -37,7 +42,7 @@
 #include <vector>
 
 constexpr int kExaminedReach = 1024;
-constexpr double kCutEnergy = 1e-8;
+constexpr double kCutEnergy = 1e-6;
 
 struct InstantResponse {
     int first = 0;               // the n of values[0]
@@ -47,13 +52,14 @@ struct InstantResponse {
     int Last() const { return first + static_cast<int>(values.size()) - 1; }
 };
 
-// wide holds r[wideFirst ..]; its outermost values cut while the energy cut
-// (and the bound beyond wide's ends) stays within budget; at least one
-// value stays.
-InstantResponse CutResponse(std::span<const double> wide, int wideFirst, double budget);
+// wide holds r[wideFirst ..]; its outermost values cut, the smaller end
+// first, while the energy cut and beyond (the energy of r past wide's
+// ends) stay within budget; at least one value stays.
+InstantResponse CutResponse(
+    std::span<const double> wide, int wideFirst, double budget, double beyond);
 
-// The energy beyond wide's ends by the 1 / n^2 bound above (wide centred on
-// n = 0, kExaminedReach to either side).
+// The energy beyond wide's ends by the 1 / |n| bound above (wide centred
+// on n = 0, kExaminedReach to either side).
 double EnergyBeyond(std::span<const double> wide);
 
 // r for the ideal channel (design null) or the Lorentzian channel (its

@@ -22,8 +22,9 @@
 // equaliser. The reach is the smallest that keeps this within kCutEnergy
 // (instant_response.h says why that is negligible), examined over
 // kExaminedReach and bounded beyond it as there. T' falls as 1 / n^2 (PR4)
-// and faster, h' as 1 / n^3: at 15 % jitter the reach is about 90 for PR4
-// and 30 to 50 for a Lorentzian channel.
+// and faster, h' as 1 / n^3: at 15 % jitter the reach is 19 for PR4, 6 to
+// 7 for EPR4 and E2PR4 on the ideal channel, and 6 (D = 0.5) to 51 (D = 5)
+// on the Lorentzian channel.
 //
 // Plain C++, no Qt.
 #pragma once

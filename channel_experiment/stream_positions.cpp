@@ -28,6 +28,20 @@ void SplitByBlock(int64_t first, size_t count, Before&& before, Run&& run)
     }
 }
 
+// a for the lowest bit of bits: +1 for a 1, -1 for a 0.
+inline double LevelOf(uint64_t bits)
+{
+    return static_cast<double>(static_cast<int>(bits & 1) * 2 - 1);
+}
+
+// The 64 levels of a word, lowest bit first; a loop the compiler makes
+// vector code of.
+inline void ExpandWord(uint64_t word, double* out)
+{
+    for (unsigned i = 0; i < 64; ++i)
+        out[i] = LevelOf(word >> i);
+}
+
 }  // namespace
 
 error_rate::BlockStream& BitPositions::StreamOf(uint64_t block)
@@ -46,14 +60,20 @@ void BitPositions::Fill(int64_t first, std::span<double> levels)
         [&](size_t at, uint64_t block, uint64_t index, size_t n) {
             error_rate::BlockStream& stream = StreamOf(block);
             // Bit i of a block is bit i mod 64 of its word i / 64.
-            uint64_t bit = index;
-            stream.Seek(bit / 64);
-            uint64_t word = stream.Next() >> (bit % 64);
-            for (size_t i = 0; i < n; ++i, ++bit) {
-                if (i > 0 && bit % 64 == 0)
-                    word = stream.Next();
-                levels[at + i] = (word & 1) ? 1.0 : -1.0;
-                word >>= 1;
+            stream.Seek(index / 64);
+            double* out = levels.data() + at;
+            size_t done = 0;
+            while (done < n) {
+                const uint64_t word = stream.Next();
+                const unsigned from = done == 0 ? static_cast<unsigned>(index % 64) : 0;
+                const size_t count = std::min<size_t>(64 - from, n - done);
+                if (from == 0 && count == 64) {
+                    ExpandWord(word, out + done);
+                } else {
+                    for (size_t i = 0; i < count; ++i)
+                        out[done + i] = LevelOf(word >> (from + i));
+                }
+                done += count;
             }
         });
 }

@@ -7,6 +7,7 @@
 #include "error_rate/experiment.h"
 
 #include "tests/channel_experiment/plain_viterbi.h"
+#include "tests/support/allocation_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,22 @@ TEST(ChannelBlockSimulator, NoiselessChannelLosesNoBitAtTheInstants)
                 EXPECT_EQ(simulator.Simulate(block).errors, 0u)
                     << target.caption << " density " << density << " block " << block;
         }
+}
+
+TEST(ChannelBlockSimulator, SimulatingABlockAllocatesNothing)
+{
+    const ExperimentPoint points[] = {Point(PartialResponseTarget::Pr4, 10, 0, 5, 2),
+        Point(PartialResponseTarget::E2pr4, 20, 4.0, 5, -1)};
+    for (const ExperimentPoint& point : points) {
+        ChannelBlockSimulator simulator(MakeChannelPlan(point));
+        allocation_counter::Start();
+        uint64_t errors = 0;
+        for (const uint64_t block : {uint64_t{0}, uint64_t{9}, uint64_t{2}})
+            errors += simulator.Simulate(block).errors;
+        allocation_counter::Stop();
+        EXPECT_EQ(allocation_counter::Allocations(), 0);
+        EXPECT_GT(errors, 0u);
+    }
 }
 
 }  // namespace

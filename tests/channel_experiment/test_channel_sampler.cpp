@@ -251,8 +251,8 @@ TEST_P(SamplerDefinition, AnyWalkGivesTheSameSamples)
     const std::shared_ptr<const ChannelPlan> plan = MakeChannelPlan(PointOf(GetParam()));
     constexpr int64_t kFirst = 2 * int64_t{kBlockBits} - 5000;
     constexpr size_t kCount = 9000;
-    auto walk = [&](CorrelateKernelFn kernel, int64_t from, size_t chunk) {
-        ChannelSampler sampler(plan, kernel);
+    auto walk = [&](CorrelatePath path, int64_t from, size_t chunk) {
+        ChannelSampler sampler(plan, path);
         std::vector<float> samples(size_t(kFirst - from) + kCount);
         std::vector<uint8_t> bits(samples.size());
         sampler.Start(from);
@@ -262,14 +262,15 @@ TEST_P(SamplerDefinition, AnyWalkGivesTheSameSamples)
         }
         return std::vector<float>(samples.end() - std::ptrdiff_t(kCount), samples.end());
     };
-    const std::vector<float> reference = walk(CorrelatePortable, kFirst, ChannelSampler::kChunk);
-    EXPECT_EQ(walk(CorrelatePortable, kFirst - 70'000, 1000), reference);
-    EXPECT_EQ(walk(CorrelatePortable, kFirst - 3, 4095), reference);
-    if (CpuHasAvx2()) {
-        EXPECT_EQ(walk(CorrelateAvx2, kFirst - 1, 77), reference);
+    const std::vector<float> reference
+        = walk(CorrelatePath::kPortable, kFirst, ChannelSampler::kChunk);
+    EXPECT_EQ(walk(CorrelatePath::kPortable, kFirst - 70'000, 1000), reference);
+    EXPECT_EQ(walk(CorrelatePath::kPortable, kFirst - 3, 4095), reference);
+    if (CorrelatePathRunsHere(CorrelatePath::kAvx2)) {
+        EXPECT_EQ(walk(CorrelatePath::kAvx2, kFirst - 1, 77), reference);
     }
-    if (CpuHasAvx512()) {
-        EXPECT_EQ(walk(CorrelateAvx512, kFirst, ChannelSampler::kChunk), reference);
+    if (CorrelatePathRunsHere(CorrelatePath::kAvx512)) {
+        EXPECT_EQ(walk(CorrelatePath::kAvx512, kFirst, ChannelSampler::kChunk), reference);
     }
 }
 
