@@ -13,8 +13,8 @@
 //   plain_Mbit/s        the reference's
 //   vs_plain            the two's ratio (goal: >= 4)
 //
-// BM_ChannelExperimentScaling/<channel>/N: E2PR4 points of 24 blocks on one
-// thread and of 24 N blocks on N threads (MeasurePoint), in turn.
+// BM_ChannelExperimentScaling/<channel>/N: E2PR4 points of 48 blocks on one
+// thread and of 48 N blocks on N threads (MeasurePoint), in turn.
 //   one_thread_mbits, n_threads_mbits   Mbit/s
 //   efficiency   the N threads' rate over N times the one thread's (goal: >= 0.75)
 #include "channel_experiment/channel_block_simulator.h"
@@ -96,7 +96,7 @@ double PointSeconds(const error_rate::SimulatorFactory& factory, unsigned thread
 
 void BM_ChannelExperimentScaling(benchmark::State& state)
 {
-    constexpr uint64_t kBlocksPerThread = 24;
+    constexpr uint64_t kBlocksPerThread = 48;
     const error_rate::SimulatorFactory factory
         = MakeSimulatorFactory(PointOf(int(state.range(0)), PartialResponseTarget::E2pr4));
     const auto threads = static_cast<unsigned>(state.range(1));

@@ -23,6 +23,7 @@ ChannelBlockSimulator::ChannelBlockSimulator(std::shared_ptr<const ChannelPlan> 
 
 error_rate::BlockResult ChannelBlockSimulator::Simulate(uint64_t block)
 {
+    assert(block < (uint64_t{1} << 46));  // positions stay in int64
     const auto start = static_cast<int64_t>(block * kBlockBits);
     FWarmUp = block == 0 ? 0 : size_t{kWarmUpBits};
     const int64_t first = start - static_cast<int64_t>(FWarmUp);

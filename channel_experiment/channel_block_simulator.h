@@ -14,21 +14,24 @@
 // kWarmUpBits = 1024, four of the detector's blocks of 256, so that its
 // tracebacks start at the very positions the one detector's do (the
 // stream's start and every 256 bits after it): the decisions then differ
-// only if the survivors of a detector started 1024 bits early had not
-// merged with the one detector's by the block's first bit. The traceback
-// (96) is the length after which a longer one changes no decision at any
-// rate measured; 1024 is ten times that. The tests hold the blocks'
-// decisions to one detector's over the concatenated stream, bit for bit, at
-// a rate near 1e-2. The extra samples cost (1024 + 607) / 65536 = 2.5 %.
+// only if the survivors of a detector started early from equal metrics had
+// not merged with the one detector's by the block's first bit. Measured
+// against one detector over 30 concatenated blocks at rates of 7e-2 to
+// 1.6e-1 (ideal PR4 at 3 dB, EPR4 at 3, E2PR4 at 4 and 7, Lorentzian EPR4
+// at D = 3 and 8 dB, E2PR4 at D = 4 and 10 dB), warm-ups of 256, 512 and
+// 1024 bits changed no decision; none at all changes some even at 1e-2.
+// 1024 is four times the shortest that changed nothing, ten times the
+// traceback; the tests hold the blocks' decisions to one detector's, bit
+// for bit, near 1e-2. The extra samples cost (1024 + 607) / 65536 = 2.5 %.
 //
 //     const error_rate::PointResult r = error_rate::MeasurePoint(
 //         MakeSimulatorFactory(point), error_rate::StopRule{100, 1'000'000'000});
 //
 // Each simulator owns its sampler, detector and buffers, made by the
-// factory (about 350 KB: a block's bits and decisions, a chunk's numbers and samples);
-// Simulate allocates nothing. The channel's plan (its response, equaliser,
-// cut) is worked out once by MakeSimulatorFactory and shared. Plain C++, no
-// Qt.
+// factory (about 350 KB: a block's bits and decisions, a chunk's numbers
+// and samples); Simulate allocates nothing. The channel's plan (its
+// response, equaliser, cut) is worked out once by MakeSimulatorFactory and
+// shared. Plain C++, no Qt.
 #pragma once
 
 #include "channel_experiment/channel_sampler.h"

@@ -9,6 +9,8 @@ std::shared_ptr<const ChannelPlan> MakeChannelPlan(const ExperimentPoint& point)
 {
     assert(point.phaseTenths >= -5 && point.phaseTenths <= 5);
     assert(point.channel.jitterPercent >= 0);
+    // Finite or +infinity (no noise), within the deterministic exp's range.
+    assert(point.snrDb > -3000 && (point.snrDb < 3000 || std::isinf(point.snrDb)));
     auto plan = std::make_shared<ChannelPlan>();
     plan->point = point;
     const ExperimentChannel& channel = point.channel;

@@ -12,7 +12,8 @@
 //                  every target; the noise, of variance P / 10^(SNR / 10),
 //                  goes on the read-back before the equaliser, which is
 //                  designed (at phase 0) for that noise.
-// An SNR of +infinity is the noiseless channel (and the noiseless design).
+// An SNR of +infinity is the noiseless channel (and the noiseless design);
+// any other is finite, below 3000 dB in size.
 //
 //     ExperimentPoint point;
 //     point.channel.target = PartialResponseTarget::Epr4;
