@@ -72,6 +72,7 @@ const std::map<std::string, std::set<std::string>> kFolderLadder = {
     {"kernels", {}},
     {"files", {}},
     {"error_rate", {"kernels"}},
+    {"cluster", {"error_rate", "kernels", "files"}},
     {"platform", {"kernels"}},
     {"ximage3", {"kernels", "files", "platform"}},
     {"desktop", {"files"}},
