@@ -73,6 +73,7 @@ const std::map<std::string, std::set<std::string>> kFolderLadder = {
     {"files", {}},
     {"error_rate", {"kernels"}},
     {"detection", {"kernels"}},
+    {"cluster", {"error_rate", "kernels", "files"}},
     {"platform", {"kernels"}},
     {"ximage3", {"kernels", "files", "platform"}},
     {"desktop", {"files"}},

@@ -1,0 +1,67 @@
+// A quit signal during a run: to mpirun (which passes SIGTERM to every
+// process, whichever of SIGINT, SIGTERM and SIGHUP it got), or to one
+// process alone. Every process stops by itself at its next block and ends
+// by the signal; the points finished before stay written, the rest are
+// not measured; nothing waits for mpirun's SIGKILL.
+#include "tests/cluster/mpi_job.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ostream>
+#include <string>
+
+namespace {
+
+constexpr int kProcesses = 3;
+
+struct Case {
+    int signal;
+    int target;  // -1: mpirun; else the rank sent it
+};
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << sigabbrev_np(c.signal) << " to "
+         << (c.target < 0 ? std::string("mpirun") : "rank " + std::to_string(c.target));
+}
+
+class QuitSignal : public testing::TestWithParam<Case> {};
+
+TEST_P(QuitSignal, StopsEveryProcessAndKeepsTheFinishedPoints)
+{
+    const Case c = GetParam();
+    bool sent = false;
+    run_program::Launch launch;
+    launch.watchErr = [&](pid_t mpirun, const std::string& err) {
+        const pid_t target = c.target < 0 ? mpirun : mpi_job::RankPid(err, c.target);
+        if (!sent && target > 0 && err.find("point 1 done\n") != std::string::npos) {
+            ::kill(target, c.signal);
+            sent = true;
+        }
+    };
+    const run_program::Outcome run = mpi_job::Run(mpi_job::Job("endless", kProcesses, 2), launch);
+    ASSERT_TRUE(run.finished) << "a hang: " << run.err;
+    ASSERT_TRUE(sent) << run.err;
+    EXPECT_NE(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, mpi_job::LocalLines("endless", 2));
+    const int term = c.target < 0 ? SIGTERM : c.signal;
+    for (int rank = 0; rank < kProcesses; ++rank)
+        EXPECT_EQ(
+            mpi_job::LineCount(run.err,
+                "rank " + std::to_string(rank) + " stopped by signal " + std::to_string(term)),
+            1)
+            << run.err;
+    EXPECT_EQ(run.err.find("ended; the run is stopped"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal,
+    testing::Values(
+        Case{SIGTERM, -1}, Case{SIGINT, -1}, Case{SIGHUP, -1}, Case{SIGTERM, 2}, Case{SIGINT, 0}),
+    [](const testing::TestParamInfo<Case>& test) {
+        return std::string(sigabbrev_np(test.param.signal)) + "_to_"
+            + (test.param.target < 0 ? std::string("mpirun")
+                                     : "rank_" + std::to_string(test.param.target));
+    });
+
+}  // namespace
