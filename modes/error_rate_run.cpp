@@ -98,6 +98,8 @@ int RunErrorRate(const ErrorRateOptions& options, std::ostream& err, bool errIsT
         return failed(error);
     if (const int signal = QuitSignalNoted(); signal != 0) {
         RemovePrivateRuntimeFolder();
+        if (!parts.endBySignal)
+            return -signal;
         EndBySignal(signal);
     }
     return kExitSuccess;

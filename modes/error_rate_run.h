@@ -54,6 +54,10 @@ struct ErrorRateRunParts {
     const char* programName = "eyediagram";  // the messages' and the progress line's
     ErrorRateMeasure measure;                // empty: this machine's workers
     SimulatorFactoryMaker makeFactory;       // for those; empty: the channel experiment's
+    // Whether a quit signal ends the process at once, once the finished
+    // points are written (true), or RunErrorRate returns minus the signal,
+    // for a program that has more to end first (MPI) and then ends by it.
+    bool endBySignal = true;
 };
 
 // errIsTerminal: whether err shows on a terminal, where the progress goes.
