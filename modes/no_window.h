@@ -3,7 +3,8 @@
 //   --render N        render.h
 //   --eye-opening     prints the eyes of the first waveform (with the
 //                     instrument's tools), one line each:
-//                     "eye K: height H width W"
+//                     "eye K: height H width W", and on the Lorentzian
+//                     channel one more, "equaliser taps N mse M noise_gain G"
 //   --export-waveform FILE.csv  writes the first waveform as numbers
 //                     (instrument/waveform_export.h), "-" to standard output
 //   --error-rate      error_rate_run.h
