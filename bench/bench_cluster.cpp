@@ -19,7 +19,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -34,29 +37,62 @@ struct Ran {
     double seconds = 0;
 };
 
-FILE* Start(int processes)
+// A folder of this program's own for the runs' standard error, removed
+// when it ends.
+struct ScratchFolder {
+    ScratchFolder()
+    {
+        if (!::mkdtemp(name.data()))
+            name.clear();
+    }
+    ~ScratchFolder()
+    {
+        if (!name.empty())
+            ::rmdir(name.c_str());
+    }
+    std::string name = "/tmp/eyediagram_cluster_bench.XXXXXX";
+};
+
+const std::string& Scratch()
 {
-    const std::string command = std::string(EYEDIAGRAM_MPIRUN) + " " + EYEDIAGRAM_MPIRUN_FLAGS
-        + " -np " + std::to_string(processes) + " " + CLUSTER_DUMMY_RUN + " bench 1 " + kWork
-        + " 2>&1";
-    return ::popen(command.c_str(), "r");
+    static const ScratchFolder folder;
+    return folder.name;
 }
 
-// Reads a run to its end: its point lines, and the time from "seconds T".
-Ran Finish(FILE* run)
+struct Started {
+    FILE* out = nullptr;
+    std::string err;  // the file standard error goes to
+};
+
+Started Start(int processes)
+{
+    static int runs = 0;
+    Started run;
+    run.err = Scratch() + "/err" + std::to_string(runs++);
+    const std::string command = std::string(EYEDIAGRAM_MPIRUN) + " " + EYEDIAGRAM_MPIRUN_FLAGS
+        + " -np " + std::to_string(processes) + " " + CLUSTER_DUMMY_RUN + " bench 1 " + kWork
+        + " 2>'" + run.err + "'";
+    run.out = ::popen(command.c_str(), "r");
+    return run;
+}
+
+// Reads a run to its end: its point lines, and the time from "seconds T"
+// on its standard error.
+Ran Finish(const Started& run)
 {
     Ran ran;
-    if (!run)
+    if (!run.out)
         return ran;
     char line[256];
-    while (std::fgets(line, sizeof line, run)) {
-        const std::string text = line;
+    while (std::fgets(line, sizeof line, run.out))
+        ran.lines += line;
+    const bool exited = ::pclose(run.out) == 0;
+    std::ifstream err(run.err);
+    for (std::string text; std::getline(err, text);)
         if (text.starts_with("seconds "))
             ran.seconds = std::stod(text.substr(8));
-        else if (!text.starts_with("rank ") && !text.starts_with("point "))
-            ran.lines += text;
-    }
-    ran.ok = ::pclose(run) == 0 && ran.seconds > 0;
+    std::remove(run.err.c_str());
+    ran.ok = exited && ran.seconds > 0;
     return ran;
 }
 
@@ -67,12 +103,12 @@ void BM_ClusterScaling(benchmark::State& state)
     for (auto _ : state) {
         const Ran single = Finish(Start(1));
         const Ran spread = Finish(Start(processes));
-        std::vector<FILE*> started;
+        std::vector<Started> started;
         for (int i = 0; i < processes; ++i)
             started.push_back(Start(1));
         double copySeconds = 0;
         bool copiesOk = true;
-        for (FILE* run : started) {
+        for (const Started& run : started) {
             const Ran copy = Finish(run);
             copiesOk &= copy.ok;
             copySeconds += copy.seconds;

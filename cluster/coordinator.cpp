@@ -226,14 +226,15 @@ void Coordinator::TakeReport(size_t index, int rank, std::span<const uint64_t> w
 void Coordinator::Deal(size_t index, Fold& fold)
 {
     // Who is dealt now: a rank that holds nothing, or that may take a
-    // thread's worth more; while some are not ready yet, only up to a
-    // thread's worth.
+    // report's worth more; while some are not ready yet, only up to a
+    // block a thread.
     const bool allReady = FWaitingReady == 0 || Clock::now() - *FFirstReady > kReadyGrace;
     bool anyone = false;
     for (size_t rank = 1; rank < FHeld.size(); ++rank) {
         const uint64_t most = allReady ? FHeldAtMost[rank] : FThreadsOf[rank];
         const bool wants = FReady[rank] && FHeld[rank] < most
-            && (FHeld[rank] == 0 || FHeldAtMost[rank] - FHeld[rank] >= FThreadsOf[rank]);
+            && (FHeld[rank] == 0
+                || FHeldAtMost[rank] - FHeld[rank] >= kReportedPerThread * FThreadsOf[rank]);
         FRuns[rank].clear();
         FDealing[rank] = wants;
         anyone |= wants;
@@ -241,7 +242,7 @@ void Coordinator::Deal(size_t index, Fold& fold)
     if (!anyone)
         return;
     {
-        // A thread's worth to each in turn, so that the first blocks of a
+        // A block a thread to each in turn, so that the first blocks of a
         // point are spread over all the ranks (each computes its blocks in
         // the order dealt) and the fold's front moves on all of them at
         // once, rather than waiting behind a rank's whole hand.

@@ -5,13 +5,13 @@
 // ordered_accumulator.h) and deals block indexes from its one counter, in
 // order, within the fold's window: to its own worker threads one at a time
 // as they take them, and to each other rank, whenever what that rank holds
-// (blocks dealt and not yet reported) has fallen a thread's worth below
-// kHeldPerThread a thread, enough to fill it up again, a thread's worth to
-// each rank in turn (and until all are ready for a point, a thread's worth
-// alone). So every rank asks by reporting, the dealing follows the ranks'
+// (blocks dealt and not yet reported) has fallen kReportedPerThread blocks a
+// thread below kHeldPerThread a thread, enough to fill it up again, a
+// block a thread to each rank in turn (and until all are ready for a
+// point, that alone). So every rank asks by reporting, the dealing follows the ranks'
 // speed to the end of a point however long it is, the blocks are computed
 // nearly in their order (so few are computed past the stop), and a message
-// carries a thread's worth of blocks or more. Results are folded in block
+// carries kReportedPerThread blocks a thread or more. Results are folded in block
 // order as they come, from any rank; once the rule is decided every rank
 // is told the totals, which count exactly blocks 0 .. n.
 //

@@ -64,6 +64,10 @@ enum class Tag : int {
 // started when a point is decided are dropped, not computed; what a deeper
 // hand would cost is a slow rank's queue holding back the fold's front.
 inline constexpr uint64_t kHeldPerThread = 16;
+// Results a report, a thread: a quarter of a rank's hand, so that a rank
+// and rank 0 exchange two messages for every four blocks a thread, and the
+// loops are woken no more than that.
+inline constexpr uint64_t kReportedPerThread = kHeldPerThread / 4;
 // The fold's window, in blocks a thread of the whole run: four times what
 // the ranks hold, so that a rank slower than the others (a busy machine of
 // a cluster) holds up the dealing only when it is four times slower.
@@ -77,7 +81,7 @@ inline constexpr std::chrono::milliseconds kPollInterval{1};
 // every rank is ready, a rank until its first blocks have come.
 inline constexpr std::chrono::microseconds kStartPollInterval{100};
 // Until every rank is ready (the first to be waits at most this long for
-// the others), a rank is dealt a thread's worth alone, so that a short
+// the others), a rank is dealt a block a thread alone, so that a short
 // point is spread over all the ranks rather than over the first ready.
 inline constexpr std::chrono::milliseconds kReadyGrace{2};
 // After a quit, how long rank 0 waits for every rank's kStopped, and a rank

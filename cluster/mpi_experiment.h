@@ -6,7 +6,7 @@
 // a block depends on its index alone, and rank 0 folds the blocks in index
 // order with the one stopping rule (coordinator.h), so a point counts
 // exactly blocks 0 .. n wherever they were computed. Rank 0 deals the
-// blocks on demand, in runs of a thread's worth or more, so every process
+// blocks on demand, a few a thread at a time, so every process
 // stays busy to the end of a point whether it takes two blocks or twenty
 // thousand; the others simulate what they are dealt (remote_worker.h).
 //

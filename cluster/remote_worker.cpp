@@ -21,7 +21,8 @@ using Clock = std::chrono::steady_clock;
 
 class RemoteDealer : public error_rate::BlockDealer {
 public:
-    explicit RemoteDealer(unsigned threads) : FThreads(threads), FRing(kHeldPerThread * threads)
+    explicit RemoteDealer(unsigned threads)
+        : FBatch(kReportedPerThread * threads), FRing(kHeldPerThread * threads)
     {
         FDone.reserve(FRing.size());
     }
@@ -105,11 +106,11 @@ public:
     }
 
 private:
-    // A thread's worth, or any once the workers have run out of blocks.
-    bool Due() const { return !FDone.empty() && (FDone.size() >= FThreads || FWaiting == 0); }
+    // A report's worth, or any once the workers have run out of blocks.
+    bool Due() const { return !FDone.empty() && (FDone.size() >= FBatch || FWaiting == 0); }
 
-    const size_t FThreads;
-    std::mutex FLock;  // guards what follows
+    const size_t FBatch;  // results a report
+    std::mutex FLock;     // guards what follows
     std::condition_variable FChanged;
     std::vector<uint64_t> FRing;
     size_t FFirst = 0;

@@ -3,10 +3,10 @@
 //
 // Each point, the rank says it is ready, starts its workers (RunWorkers,
 // error_rate/worker_pool.h) with a dealer that hands out the blocks rank 0
-// has dealt, and reports their results as they finish: a thread's worth at
-// a time, or at once when its threads have run out of blocks. Once rank 0
-// says the point is decided, the blocks not started are dropped and the
-// workers end at their next block.
+// has dealt, and reports their results as they finish, kReportedPerThread
+// blocks a thread at a time, or at once when its threads have run out of
+// blocks. Once rank 0 says the point is decided, the blocks not started
+// are dropped and the workers end at their next block.
 //
 // Its communication loop runs on the calling thread beside the workers and
 // sleeps between its looks for messages (kPollInterval). A quit signal of

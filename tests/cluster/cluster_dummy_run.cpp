@@ -7,7 +7,8 @@
 // delivered ("point" is measured by MeasurePointOverMpi, and its line
 // printed finished or not; the others by MeasureSweepOverMpi). Standard
 // error carries what the tests wait for: "rank R pid P" from every rank at
-// the start, "point I done" from rank 0 after each point's line, "rank R
+// the start, "progress I B" from rank 0 every 20 ms (point I folded to its
+// B blocks), "point I done" from rank 0 after each point's line, "rank R
 // stopped by signal S" from every rank a quit stopped (which then ends by
 // that signal, as the desktop program's modes do), and at the end "seconds
 // T", the measurement's time on rank 0. A lost process ends the run with
@@ -69,6 +70,10 @@ int Run(const cluster::MpiSession& mpi, int argc, char** argv)
     options.threads = unsigned(std::strtoul(argv[2], nullptr, 10));
     options.quitSignal = [] { return int(gQuitSignal); };
     options.programName = "cluster_dummy_run";
+    options.progressInterval = std::chrono::milliseconds(20);
+    options.progress = [](const error_rate::Progress& p) {
+        Say(2, "progress " + std::to_string(p.point) + " " + std::to_string(p.blocks) + "\n");
+    };
     const uint64_t work = std::strtoull(argv[3], nullptr, 10);
     const std::vector<error_rate::SweepPoint> points = dummy::SweepPoints(scenario, work);
     Say(2, "rank " + std::to_string(mpi.Rank()) + " pid " + std::to_string(::getpid()) + "\n");

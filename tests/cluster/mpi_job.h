@@ -106,6 +106,19 @@ inline int LineCount(const std::string& text, const std::string& line)
     return count;
 }
 
+// The blocks of the "progress I B" lines of point I on standard error, in
+// their order.
+inline std::vector<uint64_t> Progress(const std::string& err, size_t point)
+{
+    std::vector<uint64_t> blocks;
+    std::istringstream lines(err);
+    const std::string prefix = "progress " + std::to_string(point) + " ";
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with(prefix))
+            blocks.push_back(std::stoull(line.substr(prefix.size())));
+    return blocks;
+}
+
 // The pid that "rank R pid P" on standard error names, or 0.
 inline pid_t RankPid(const std::string& err, int rank)
 {

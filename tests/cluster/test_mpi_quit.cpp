@@ -2,11 +2,13 @@
 // process, whichever of SIGINT, SIGTERM and SIGHUP it got), or to one
 // process alone. Every process stops by itself at its next block and ends
 // by the signal; the points finished before stay written, the rest are
-// not measured; nothing waits for mpirun's SIGKILL.
+// not measured; nothing waits for mpirun's SIGKILL. Rank 0 reports its
+// progress meanwhile.
 #include "tests/cluster/mpi_job.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <ostream>
 #include <string>
@@ -53,6 +55,25 @@ TEST_P(QuitSignal, StopsEveryProcessAndKeepsTheFinishedPoints)
             1)
             << run.err;
     EXPECT_EQ(run.err.find("ended; the run is stopped"), std::string::npos) << run.err;
+}
+
+// Rank 0's progress reports, of the point under way, as it folds.
+TEST(QuitSignal, TheRunReportsItsProgressUntilStopped)
+{
+    bool sent = false;
+    run_program::Launch launch;
+    launch.watchErr = [&](pid_t mpirun, const std::string& err) {
+        if (!sent && mpi_job::Progress(err, 2).size() >= 3) {
+            ::kill(mpirun, SIGTERM);
+            sent = true;
+        }
+    };
+    const run_program::Outcome run = mpi_job::Run(mpi_job::Job("endless", 2, 1), launch);
+    ASSERT_TRUE(run.finished) << "a hang: " << run.err;
+    const std::vector<uint64_t> blocks = mpi_job::Progress(run.err, 2);
+    ASSERT_GE(blocks.size(), 3u) << run.err;
+    EXPECT_TRUE(std::is_sorted(blocks.begin(), blocks.end()));
+    EXPECT_LT(blocks.front(), blocks.back()) << "the fold moves on";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuitSignal,
