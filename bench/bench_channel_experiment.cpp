@@ -23,6 +23,8 @@
 #include "bench/plain_acs.h"
 #include "bench/warm_batches.h"
 
+#include "bench/thread_scaling.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -100,20 +102,8 @@ void BM_ChannelExperimentScaling(benchmark::State& state)
     const error_rate::SimulatorFactory factory
         = MakeSimulatorFactory(PointOf(int(state.range(0)), PartialResponseTarget::E2pr4));
     const auto threads = static_cast<unsigned>(state.range(1));
-    double one = 0, many = 0;
-    for (auto _ : state) {
-        const double t1 = PointSeconds(factory, 1, kBlocksPerThread);
-        const double tn = PointSeconds(factory, threads, kBlocksPerThread * threads);
-        one += t1;
-        many += tn;
-        state.SetIterationTime(t1 + tn);
-    }
-    const double oneRate = double(kBlocksPerThread * kBlockBits) * double(state.iterations()) / one;
-    const double manyRate
-        = double(kBlocksPerThread * threads * kBlockBits) * double(state.iterations()) / many;
-    state.counters["one_thread_mbits"] = oneRate / 1e6;
-    state.counters["n_threads_mbits"] = manyRate / 1e6;
-    state.counters["efficiency"] = manyRate / (threads * oneRate);
+    MeasureThreadScaling(state, threads, kBlocksPerThread,
+        [&factory](unsigned n, uint64_t blocks) { return PointSeconds(factory, n, blocks); });
 }
 BENCHMARK(BM_ChannelExperimentScaling)
     ->ArgsProduct({{0, 1}, benchmark::CreateDenseRange(1, int(error_rate::ProcessorCount()), 1)})

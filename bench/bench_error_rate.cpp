@@ -26,6 +26,8 @@
 #include "kernels/vector_support.h"
 #include "signal_models/noise.h"
 
+#include "bench/thread_scaling.h"
+
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -171,20 +173,8 @@ void BM_ExperimentScaling(benchmark::State& state)
 {
     constexpr uint64_t kBlocksPerThread = 48;
     const auto threads = static_cast<unsigned>(state.range(0));
-    double one = 0, many = 0;
-    for (auto _ : state) {
-        const double t1 = PointSeconds(1, kBlocksPerThread);
-        const double tn = PointSeconds(threads, kBlocksPerThread * threads);
-        one += t1;
-        many += tn;
-        state.SetIterationTime(t1 + tn);
-    }
-    const double oneRate = double(kBlocksPerThread * kBlockBits) * double(state.iterations()) / one;
-    const double manyRate
-        = double(kBlocksPerThread * threads * kBlockBits) * double(state.iterations()) / many;
-    state.counters["one_thread_mbits"] = oneRate / 1e6;
-    state.counters["n_threads_mbits"] = manyRate / 1e6;
-    state.counters["efficiency"] = manyRate / (threads * oneRate);
+    MeasureThreadScaling(state, threads, kBlocksPerThread,
+        [](unsigned n, uint64_t blocks) { return PointSeconds(n, blocks); });
 }
 BENCHMARK(BM_ExperimentScaling)
     ->DenseRange(1, ProcessorCount())
